@@ -1,0 +1,307 @@
+#include "engine/VexotuneProcessor.h"
+
+#include "engine/ParameterIDs.h"
+
+#include <cmath>
+
+namespace
+{
+void raiseTo (std::atomic<float>& peak, float value)
+{
+    auto current = peak.load();
+    while (value > current && ! peak.compare_exchange_weak (current, value)) {}
+}
+
+float onePoleCoefficient (double sampleRate, double seconds)
+{
+    return (float) (1.0 - std::exp (-1.0 / (sampleRate * seconds)));
+}
+
+} // namespace
+
+VexotuneProcessor::VexotuneProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Vexotune", createLayout())
+{
+    namespace id = ParameterIDs;
+    wheelValue = parameters.getRawParameterValue (id::wheel);
+    lowLimitValue = parameters.getRawParameterValue (id::lowLimit);
+    highLimitValue = parameters.getRawParameterValue (id::highLimit);
+    autoValue = parameters.getRawParameterValue (id::automation);
+    modeValue = parameters.getRawParameterValue (id::mode);
+    stepsValue = parameters.getRawParameterValue (id::steps);
+    syncValue = parameters.getRawParameterValue (id::sync);
+    divisionValue = parameters.getRawParameterValue (id::division);
+    rateMsValue = parameters.getRawParameterValue (id::rateMs);
+    glideValueParameter = parameters.getRawParameterValue (id::glide);
+    snapValue = parameters.getRawParameterValue (id::snap);
+    grainValue = parameters.getRawParameterValue (id::grain);
+    mixValue = parameters.getRawParameterValue (id::mix);
+    outputValue = parameters.getRawParameterValue (id::output);
+    glideSyncValue = parameters.getRawParameterValue (id::glideSync);
+    glidePctValue = parameters.getRawParameterValue (id::glidePct);
+    glideCurveValue = parameters.getRawParameterValue (id::glideCurve);
+    intensityValue = parameters.getRawParameterValue (id::intensity);
+
+    for (int index = 0; index < numStepParameters; ++index)
+        stepValues[(size_t) index] = parameters.getRawParameterValue (stepParameterID (index));
+
+    for (auto* parameter : getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            parameters.addParameterListener (withID->getParameterID(), this);
+
+    scopeFrames.resize ((size_t) scopeFifo.getTotalSize());
+    inputRing.resize ((size_t) audioFifo.getTotalSize());
+    outputRing.resize ((size_t) audioFifo.getTotalSize());
+
+    for (auto& value : randomSteps)
+        value.store (0.5f);
+    randomStepValues.fill (0.5f);
+}
+
+VexotuneProcessor::~VexotuneProcessor()
+{
+    cancelPendingUpdate();
+    stopTimer();
+
+    for (auto* parameter : getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            parameters.removeParameterListener (withID->getParameterID(), this);
+}
+
+//==============================================================================
+bool VexotuneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto output = layout.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layout.getMainInputChannelSet() == output;
+}
+
+double VexotuneProcessor::grainSamplesFor (double rate) const
+{
+    return juce::jlimit (8.0, 220.0, (double) grainValue->load()) * 0.001 * rate;
+}
+
+void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPerBlock)
+{
+    const int channels = juce::jmax (1, getTotalNumOutputChannels());
+    sampleRate = rate;
+
+    shifter.prepare (rate, channels);
+    shifter.setTargetGrain (grainSamplesFor (shifter.getSampleRate()));
+
+    const int block = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    if (dryBuffer.getNumSamples() != block || dryBuffer.getNumChannels() != channels)
+        dryBuffer.setSize (channels, block);
+    dryBuffer.clear();
+
+    ratioBuffer.assign ((size_t) block, 1.0f);
+
+    lastStepCounter = std::numeric_limits<int64_t>::min();
+    stepClock = 0.0;
+    wasPlaying = false;
+    glideValue = glideStart = glideTarget = 0.0f;
+    glidePosition = glideLength = 0.0;
+    lastRatioPitch = 0.0f;
+    currentRatio = 1.0f;
+    silenceCounter = 0;
+    smoothedWheel = wheelValue->load();
+    smoothedMix = mixValue->load() * 0.01f;
+    smoothedGain = juce::Decibels::decibelsToGain (outputValue->load());
+    scopeMin = scopeMax = 0.0f;
+
+    scopeInterval = scopeCountdown = juce::jmax (32, juce::roundToInt (rate / 200.0)); // 5 ms
+    currentSampleRate.store ((float) rate);
+
+    updateLatency();
+}
+
+void VexotuneProcessor::updateLatency()
+{
+    // latency = base delay + 2 samples + half a grain
+    const auto latency = (int) std::lround (shifter.getBaseDelay() + 2
+                                            + grainSamplesFor (shifter.getSampleRate()) / 2.0);
+    latencySamples.store (latency);
+    setLatencySamples (latency);
+}
+
+VexotuneProcessor::BlockSettings VexotuneProcessor::readBlockSettings() const
+{
+    BlockSettings settings;
+    settings.wheel = wheelValue->load();
+    settings.mix = mixValue->load() / 100.0f;
+    settings.gain = juce::Decibels::decibelsToGain (outputValue->load());
+    settings.wheelCoef = onePoleCoefficient (sampleRate, 0.012);
+    settings.grainSamples = grainSamplesFor (shifter.getSampleRate());
+    return settings;
+}
+
+void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int totalIn = getTotalNumInputChannels();
+    const int totalOut = getTotalNumOutputChannels();
+    for (int ch = totalIn; ch < totalOut; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= 0)
+        return;
+
+    // Only a block larger than the prepared size allocates here.
+    if ((int) ratioBuffer.size() < numSamples)
+        ratioBuffer.resize ((size_t) numSamples, 1.0f);
+    if (dryBuffer.getNumSamples() < numSamples || dryBuffer.getNumChannels() < totalOut)
+    {
+        dryBuffer.setSize (juce::jmax (1, totalOut), numSamples, false, true, true);
+        dryBuffer.clear();
+    }
+
+    const int numCh = juce::jmin (buffer.getNumChannels(), totalOut);
+
+    blockBpm = 120.0f;
+    blockPlaying = false;
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        if (const auto position = hostPlayHead->getPosition())
+        {
+            if (const auto bpm = position->getBpm())
+                blockBpm = (float) *bpm;
+            blockPlaying = position->getIsPlaying();
+        }
+    }
+    blockBpm = juce::jlimit (20.0f, 999.0f, blockBpm);
+
+    const auto settings = readBlockSettings();
+    shifter.setTargetGrain (settings.grainSamples);
+
+    // Input metering.
+    float blockInputPeak = 0.0f;
+    if (! buffer.hasBeenCleared())
+        for (int ch = 0; ch < numCh; ++ch)
+            blockInputPeak = juce::jmax (blockInputPeak, buffer.getMagnitude (ch, 0, numSamples));
+
+    if (blockInputPeak > 0.0003f)
+        silenceCounter = 0;
+    else
+        silenceCounter += numSamples;
+    silenceSeconds.store ((float) ((double) silenceCounter / sampleRate));
+
+    const bool feedEditor = editorOpen.load();
+    const float monoScale = 1.0f / (float) juce::jmax (1, numCh);
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+
+    if (feedEditor)
+    {
+        audioFifo.prepareToWrite (numSamples, start1, size1, start2, size2);
+        const int written = size1 + size2;
+
+        // The input mono mix goes into the ring directly, region by region.
+        for (int i = 0; i < written; ++i)
+        {
+            float sum = 0.0f;
+            for (int ch = 0; ch < numCh; ++ch)
+                sum += buffer.getSample (ch, i);
+            const int ringIndex = i < size1 ? start1 + i : start2 + (i - size1);
+            inputRing[(size_t) ringIndex] = sum * monoScale;
+        }
+    }
+
+    renderPitchTargets (settings, numSamples);
+
+    const bool needDry = needsDrySignal (mixValue->load(), smoothedMix);
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    auto* const* dryChannels = dryBuffer.getArrayOfWritePointers();
+    shifter.process (channels, dryChannels, numCh, numSamples, ratioBuffer.data(), needDry);
+
+    // Mix, gain, output metering and scope frames.
+    const float k = onePoleCoefficient (sampleRate, 0.02);
+    float blockOutputPeak = 0.0f;
+    const int ringWritten = size1 + size2;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        smoothedMix += (settings.mix - smoothedMix) * k;
+        smoothedGain += (settings.gain - smoothedGain) * k;
+
+        float sum = 0.0f;
+        for (int ch = 0; ch < numCh; ++ch)
+        {
+            const float dry = dryChannels[ch][i];
+            const float out = (dry + (channels[ch][i] - dry) * smoothedMix) * smoothedGain;
+            channels[ch][i] = out;
+            sum += out;
+        }
+
+        const float mono = sum * monoScale;
+        blockOutputPeak = juce::jmax (blockOutputPeak, std::abs (mono));
+        scopeMin = juce::jmin (scopeMin, mono);
+        scopeMax = juce::jmax (scopeMax, mono);
+
+        if (feedEditor && i < ringWritten)
+            outputRing[(size_t) (i < size1 ? start1 + i : start2 + (i - size1))] = mono;
+
+        // Clamped at 0 so that hours without an editor cannot overflow it.
+        scopeCountdown = juce::jmax (0, scopeCountdown - 1);
+        if (scopeCountdown <= 0 && feedEditor)
+        {
+            scopeCountdown = scopeInterval;
+            int s1 = 0, n1 = 0, s2 = 0, n2 = 0;
+            scopeFifo.prepareToWrite (1, s1, n1, s2, n2);
+            if (n1 + n2 == 1)
+            {
+                scopeFrames[(size_t) (n1 == 1 ? s1 : s2)] = { scopeMin, scopeMax,
+                                                              12.0f * std::log2 (ratioBuffer[(size_t) i]) };
+                scopeFifo.finishedWrite (1);
+            }
+            scopeMin = scopeMax = 0.0f;
+        }
+    }
+
+    if (feedEditor)
+        audioFifo.finishedWrite (ringWritten);
+
+    publishBlockFeeds();
+    raiseTo (inputPeak, blockInputPeak);
+    raiseTo (outputPeak, blockOutputPeak);
+}
+
+void VexotuneProcessor::publishBlockFeeds()
+{
+    currentPitch.store (glideValue);
+    hostPlaying.store (blockPlaying);
+    hostBpm.store (blockBpm);
+    intensityScale.store (juce::jlimit (0.0f, 1.0f, intensityValue->load() * 0.01f));
+    blockCounter.fetch_add (1);
+}
+
+//==============================================================================
+void VexotuneProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID == ParameterIDs::grain)
+        triggerAsyncUpdate();
+}
+
+void VexotuneProcessor::handleAsyncUpdate()
+{
+    // A further grain change within 300 ms restarts the wait, so a drag reports once.
+    startTimer (300);
+}
+
+void VexotuneProcessor::timerCallback()
+{
+    stopTimer();
+    updateLatency();
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VexotuneProcessor();
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/Parameters.h"
+#include "engine/PitchShifter.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+// One frame of the wave scope: output extremes since the previous frame and the pitch then.
+struct ScopeFrame
+{
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    float pitchSemitones = 0.0f;
+};
+
+class VexotuneProcessor : public juce::AudioProcessor,
+                          public juce::AudioProcessorValueTreeState::Listener,
+                          public juce::AsyncUpdater,
+                          public juce::Timer
+{
+public:
+    VexotuneProcessor();
+    ~VexotuneProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Vexotune"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    double getTailLengthSeconds() const override { return 0.25; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override; // defined with the editor
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    // Reports half a grain + base delay + 2 samples to the host.
+    void updateLatency();
+
+    static juce::String stepParameterID (int index);
+
+    // The shifter computes the aligned dry signal only when some of it will be heard.
+    static bool needsDrySignal (float mixPercent, float smoothedMix) noexcept
+    {
+        return mixPercent / 100.0f < 0.9999f || smoothedMix < 0.9999f;
+    }
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState parameters;
+
+    // Display feeds: written by the audio thread, read by the editor.
+    std::atomic<float> currentPitch { 0.0f };
+    std::atomic<float> targetPitch { 0.0f };
+    std::atomic<int> currentStep { 0 };
+    std::atomic<int> stepCount { 8 };
+    std::atomic<int> patternCycle { 0 };
+    std::atomic<float> stepPhase { 0.0f };
+    std::atomic<float> stepLengthMs { 250.0f };
+    std::atomic<float> inputPeak { 0.0f };
+    std::atomic<float> outputPeak { 0.0f };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<float> hostBpm { 120.0f };
+    std::atomic<float> currentSampleRate { 44100.0f };
+    std::atomic<int> latencySamples { 0 };
+    std::atomic<float> silenceSeconds { 999.0f };
+    std::atomic<float> intensityScale { 1.0f };
+    std::atomic<int> blockCounter { 0 };
+    std::array<std::atomic<float>, numStepParameters> randomSteps;
+
+    // Scope frames every 5 ms, for the wave scope.
+    juce::AbstractFifo scopeFifo { 2048 };
+    std::vector<ScopeFrame> scopeFrames;
+
+    std::atomic<int> uiWidth { 0 };
+
+    // Set by the editor while it exists; the FIFOs are fed only then.
+    std::atomic<bool> editorOpen { false };
+
+    // Mono input and output of every block, at matching positions, for the time glass.
+    juce::AbstractFifo audioFifo { 32768 };
+    std::vector<float> inputRing;
+    std::vector<float> outputRing;
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    // Per-block values derived from the parameters, computed once outside the sample loop.
+    struct BlockSettings
+    {
+        float wheel = 0.0f;
+        float mix = 1.0f;
+        float gain = 1.0f;
+        float wheelCoef = 0.0f;
+        double grainSamples = 0.0;
+    };
+
+    double grainSamplesFor (double rate) const;
+    BlockSettings readBlockSettings() const;
+    void renderPitchTargets (const BlockSettings& settings, int numSamples);
+    void publishBlockFeeds();
+
+    std::atomic<float>* wheelValue = nullptr;
+    std::atomic<float>* lowLimitValue = nullptr;
+    std::atomic<float>* highLimitValue = nullptr;
+    std::atomic<float>* autoValue = nullptr;
+    std::atomic<float>* modeValue = nullptr;
+    std::atomic<float>* stepsValue = nullptr;
+    std::atomic<float>* syncValue = nullptr;
+    std::atomic<float>* divisionValue = nullptr;
+    std::atomic<float>* rateMsValue = nullptr;
+    std::atomic<float>* glideValueParameter = nullptr;
+    std::atomic<float>* snapValue = nullptr;
+    std::atomic<float>* grainValue = nullptr;
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* outputValue = nullptr;
+    std::atomic<float>* glideSyncValue = nullptr;
+    std::atomic<float>* glidePctValue = nullptr;
+    std::atomic<float>* glideCurveValue = nullptr;
+    std::atomic<float>* intensityValue = nullptr;
+    std::array<std::atomic<float>*, numStepParameters> stepValues {};
+
+    PitchShifter shifter;
+    juce::AudioBuffer<float> dryBuffer;
+    std::vector<float> ratioBuffer;
+    double sampleRate = 44100.0;
+
+    double stepClock = 0.0;
+    int64_t lastStepCounter = std::numeric_limits<int64_t>::min();
+    bool wasPlaying = false;
+    float glideValue = 0.0f, glideStart = 0.0f, glideTarget = 0.0f;
+    double glidePosition = 0.0, glideLength = 0.0;
+    float lastRatioPitch = 0.0f;
+    float currentRatio = 1.0f;
+    int64_t silenceCounter = 0;
+    float smoothedWheel = 0.0f;
+    float smoothedMix = 1.0f;
+    float smoothedGain = 1.0f;
+    std::array<float, numStepParameters> randomStepValues {};
+    juce::Random patternRandom;
+    int scopeCountdown = 0;
+    int scopeInterval = 240;
+    float scopeMin = 0.0f, scopeMax = 0.0f;
+
+    // Host position of the current block.
+    float blockBpm = 120.0f;
+    bool blockPlaying = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexotuneProcessor)
+};

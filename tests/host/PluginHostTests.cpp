@@ -1,0 +1,140 @@
+// The built Vexotune.vst3, loaded through JUCE's VST3 hosting as a DAW loads it.
+
+#include "tests/support/MessageThread.h"
+#include "tests/support/Signals.h"
+#include "tools/host/ParameterIndex.h"
+#include "tools/host/PluginLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::File bundle { VEXOTUNE_TEST_VST3 };
+
+class HostedPluginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::onMessageThread ([this]
+        {
+            plugin = vexotune::host::loadPlugin (bundle, 48000.0, 512, error);
+        });
+        ASSERT_NE (plugin, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        test::onMessageThread ([this] { plugin.reset(); });
+    }
+
+    void prepare (int channels, double rate = 48000.0)
+    {
+        test::onMessageThread ([&]
+        {
+            ASSERT_TRUE (vexotune::host::setChannelCount (*plugin, channels));
+            plugin->prepareToPlay (rate, 512);
+        });
+    }
+
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_F (HostedPluginTest, Identity)
+{
+    const auto description = plugin->getPluginDescription();
+    EXPECT_EQ (description.name, "Vexotune");
+    EXPECT_EQ (description.manufacturerName, "Kestrowe");
+    EXPECT_EQ (description.version, "1.1.1");
+    EXPECT_EQ (description.category, "Fx|Pitch Shift");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->hasEditor());
+    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 0.25);
+}
+
+TEST_F (HostedPluginTest, ShowsTheFiftyTwoParametersWithTheirNamesAndTexts)
+{
+    const vexotune::host::ParameterIndex index (*plugin);
+    ASSERT_EQ (index.all().size(), 52u);
+    EXPECT_EQ (index.all().front().id, "wheel");
+    EXPECT_EQ (index.all().back().id, "step32");
+
+    struct Shown { const char* id; const char* name; const char* defaultText; double min, max; };
+    const Shown cases[] = {
+        { "wheel", "Wheel", "0.00 st", -24, 24 },             { "lowLimit", "Low Limit", "-12 st", -24, 24 },
+        { "highLimit", "High Limit", "+12 st", -24, 24 },     { "auto", "Automation", "On", 0, 1 },
+        { "mode", "Pattern", "SEQ", 0, 4 },                   { "steps", "Steps", "8", 1, 32 },
+        { "division", "Step Length", "1/8", 0, 16 },          { "rateMs", "Step Time", "250 ms", 10, 4000 },
+        { "glide", "Glide", "30.0 ms", 0, 2000 },             { "snap", "Snap", "SEMI", 0, 6 },
+        { "grain", "Grain", "60.0 ms", 15, 200 },             { "mix", "Mix", "100 %", 0, 100 },
+        { "output", "Output", "0.0 dB", -24, 12 },            { "glidePct", "Glide Length", "20% STEP", 0, 100 },
+        { "glideCurve", "Glide Curve", "NATURAL", -100, 100 }, { "intensity", "Intensity", "100 %", 0, 100 },
+        { "step17", "Step 17", "0.5", 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto* parameter = index.find (c.id);
+        ASSERT_NE (parameter, nullptr) << c.id;
+        EXPECT_EQ (parameter->name, c.name);
+        EXPECT_TRUE (parameter->defaultText.startsWith (c.defaultText)) << c.id << ": " << parameter->defaultText;
+        EXPECT_NEAR (parameter->minimum, c.min, 1.0e-3) << c.id;
+        EXPECT_NEAR (parameter->maximum, c.max, 1.0e-3) << c.id;
+    }
+
+    // A plain value typed by a user reaches the plug-in as that value.
+    juce::String problem;
+    const auto* wheel = index.find ("wheel");
+    const auto normalised = vexotune::host::ParameterIndex::toNormalised (*wheel, "7", problem);
+    ASSERT_TRUE (normalised.has_value()) << problem;
+    EXPECT_EQ (wheel->parameter->getText (*normalised, 64), "+7.00 st");
+    EXPECT_FALSE (vexotune::host::ParameterIndex::toNormalised (*wheel, "30", problem).has_value());
+    EXPECT_TRUE (problem.contains ("-24 … 24")) << problem;
+    EXPECT_TRUE (vexotune::host::ParameterIndex::toNormalised (*index.find ("mode"), "RAND", problem).has_value());
+}
+
+TEST_F (HostedPluginTest, ReportsItsLatency)
+{
+    prepare (2);
+    EXPECT_EQ (plugin->getLatencySamples(), 1826);
+    prepare (2, 44100.0);
+    EXPECT_EQ (plugin->getLatencySamples(), 1678);
+}
+
+TEST_F (HostedPluginTest, MonoAndStereoPassThroughAtWheelZero)
+{
+    for (const int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        prepare (channels);
+        const int latency = plugin->getLatencySamples();
+
+        std::vector<std::vector<float>> input;
+        for (int ch = 0; ch < channels; ++ch)
+            input.push_back (test::makeNoise (24576, 0.5f, (unsigned) ch + 1));
+
+        juce::AudioBuffer<float> block (channels, 512);
+        juce::MidiBuffer midi;
+        std::vector<std::vector<float>> output ((size_t) channels, std::vector<float> (24576));
+
+        for (int start = 0; start < 24576; start += 512)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                block.copyFrom (ch, 0, input[(size_t) ch].data() + start, 512);
+            plugin->processBlock (block, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                std::copy (block.getReadPointer (ch), block.getReadPointer (ch) + 512,
+                           output[(size_t) ch].begin() + start);
+        }
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = latency; i < 24576; ++i)
+                ASSERT_EQ (output[(size_t) ch][(size_t) i], input[(size_t) ch][(size_t) (i - latency)]) << ch << ":" << i;
+
+        test::onMessageThread ([&] { plugin->releaseResources(); });
+    }
+}
+} // namespace

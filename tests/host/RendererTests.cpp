@@ -1,0 +1,159 @@
+// vexotune-render, run as a user runs it.
+
+#include "tests/support/Signals.h"
+#include "tools/host/AudioFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ToolResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+ToolResult runRenderer (const juce::StringArray& arguments)
+{
+    juce::StringArray command { VEXOTUNE_RENDER_TOOL };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    ToolResult result;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return result;
+
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (120000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+class RendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("vexotune-render-test");
+        ASSERT_TRUE (folder.createDirectory());
+
+        // 5 s of stereo: long enough for the progress bar.
+        stereo.setSize (2, 240000);
+        const auto left = test::makeSine (220.0, 48000.0, 240000);
+        const auto right = test::makeNoise (240000, 0.3f, 5);
+        stereo.copyFrom (0, 0, left.data(), 240000);
+        stereo.copyFrom (1, 0, right.data(), 240000);
+        input = folder.getChildFile ("in.wav");
+        juce::String error;
+        ASSERT_TRUE (vexotune::host::writeWavFile (input, stereo, 48000.0, 32, error)) << error;
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::AudioBuffer<float> readBack (const juce::File& file, double& rate)
+    {
+        juce::AudioBuffer<float> buffer;
+        juce::String error;
+        EXPECT_TRUE (vexotune::host::readWholeFile (file, buffer, rate, error)) << error;
+        return buffer;
+    }
+
+    juce::File folder, input;
+    juce::AudioBuffer<float> stereo;
+};
+
+TEST_F (RendererTest, DefaultSettingsGiveTheInputBackAligned)
+{
+    const auto output = folder.getChildFile ("out.wav");
+    const auto result = runRenderer ({ input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("latency 1826 samples")) << result.output;
+    EXPECT_TRUE (result.output.contains ("real time")) << result.output;
+    EXPECT_TRUE (result.output.contains ("100%")) << "progress bar: " << result.output;
+
+    double rate = 0.0;
+    const auto rendered = readBack (output, rate);
+    EXPECT_EQ (rate, 48000.0);
+    ASSERT_EQ (rendered.getNumChannels(), 2);
+    ASSERT_EQ (rendered.getNumSamples(), stereo.getNumSamples());
+
+    // Equal except for the last `latency` samples, which are the plug-in's tail.
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (test::maxAbsDifference (rendered.getReadPointer (ch), stereo.getReadPointer (ch), 240000 - 1826), 0.0f) << ch;
+}
+
+TEST_F (RendererTest, ShiftsWithSettingsByIDAndChoiceNames)
+{
+    const auto output = folder.getChildFile ("shifted.wav");
+    const auto result = runRenderer ({ input.getFullPathName(), output.getFullPathName(), "--set", "wheel=7",
+                                       "--set", "mode=RAND", "--set", "sync=off", "--set", "division=1/16",
+                                       "--block", "300", "--bits", "24", "--no-compensation" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("not compensated")) << result.output;
+
+    double rate = 0.0;
+    const auto rendered = readBack (output, rate);
+    ASSERT_EQ (rendered.getNumSamples(), 240000);
+    const double measured = test::measureFrequency (rendered.getReadPointer (0) + 48000, 192000, 48000.0);
+    EXPECT_NEAR (test::centsBetween (measured, 220.0 * std::exp2 (7.0 / 12.0)), 0.0, 5.0) << measured;
+}
+
+TEST_F (RendererTest, MonoFileStaysMono)
+{
+    juce::AudioBuffer<float> mono (1, 48000);
+    const auto sine = test::makeSine (330.0, 44100.0, 48000);
+    mono.copyFrom (0, 0, sine.data(), 48000);
+    const auto monoInput = folder.getChildFile ("mono.wav");
+    juce::String error;
+    ASSERT_TRUE (vexotune::host::writeWavFile (monoInput, mono, 44100.0, 16, error));
+
+    const auto output = folder.getChildFile ("mono-out.wav");
+    const auto result = runRenderer ({ monoInput.getFullPathName(), output.getFullPathName(), "--set", "wheel=-5" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("latency 1678 samples")) << result.output;
+
+    double rate = 0.0;
+    const auto rendered = readBack (output, rate);
+    EXPECT_EQ (rendered.getNumChannels(), 1);
+    EXPECT_EQ (rate, 44100.0);
+}
+
+TEST_F (RendererTest, ListsTheParameters)
+{
+    const auto result = runRenderer ({ "--list-params" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("wheel")) << result.output;
+    EXPECT_TRUE (result.output.contains ("SEQ, UP, DOWN, PING, RAND")) << result.output;
+    EXPECT_TRUE (result.output.contains ("step32")) << result.output;
+    EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 53);
+}
+
+TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
+{
+    const auto output = folder.getChildFile ("never.wav");
+    const auto textFile = folder.getChildFile ("notes.wav");
+    ASSERT_TRUE (textFile.replaceWithText ("not audio"));
+
+    struct ErrorCase { juce::StringArray arguments; const char* message; };
+    const ErrorCase cases[] = {
+        { { folder.getChildFile ("missing.wav").getFullPathName(), output.getFullPathName() }, "input file not found" },
+        { { textFile.getFullPathName(), output.getFullPathName() }, "unsupported" },
+        { { input.getFullPathName(), output.getFullPathName(), "--set", "pitch=3" }, "unknown parameter 'pitch'" },
+        { { input.getFullPathName(), output.getFullPathName(), "--set", "wheel=30" }, "outside its range -24 … 24" },
+        { { input.getFullPathName(), output.getFullPathName(), "--set", "mode=SIDEWAYS" }, "not allowed for mode" },
+        { { input.getFullPathName(), output.getFullPathName(), "--plugin", folder.getChildFile ("none.vst3").getFullPathName() },
+          "no plug-in bundle" },
+        { { input.getFullPathName(), output.getFullPathName(), "--block", "0" }, "--block takes" },
+        { { input.getFullPathName(), output.getFullPathName(), "--frobnicate" }, "unknown option" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runRenderer (c.arguments);
+        EXPECT_EQ (result.exitCode, 2) << c.message << ": " << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_FALSE (output.exists()) << c.message;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.partial").size(), 0) << c.message;
+    }
+}
+} // namespace

@@ -1,0 +1,251 @@
+#include "engine/ParameterIDs.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/ProcessorFixture.h"
+#include "tests/support/Signals.h"
+
+#include <cmath>
+
+namespace
+{
+using ProcessorTest = test::ProcessorTest;
+
+// Counts the latency changes the processor reports to its host.
+struct LatencyListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            ++changes;
+    }
+    std::atomic<int> changes { 0 };
+};
+
+void processStereo (VexotuneProcessor& processor, const std::vector<float>& left, const std::vector<float>& right,
+                    juce::AudioBuffer<float>& output, int blockSize = 512)
+{
+    output.setSize (2, (int) left.size());
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < (int) left.size(); start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, (int) left.size() - start);
+        block.setSize (2, n, false, false, true);
+        block.copyFrom (0, 0, left.data() + start, n);
+        block.copyFrom (1, 0, right.data() + start, n);
+        processor.processBlock (block, midi);
+        output.copyFrom (0, start, block, 0, 0, n);
+        output.copyFrom (1, start, block, 1, 0, n);
+    }
+}
+
+TEST_F (ProcessorTest, FeedsStartAtTheirInitialValues)
+{
+    EXPECT_EQ (processor->getName(), "Vexotune");
+    EXPECT_FLOAT_EQ (processor->hostBpm.load(), 120.0f);
+    EXPECT_FLOAT_EQ (processor->silenceSeconds.load(), 999.0f);
+    EXPECT_EQ (processor->stepCount.load(), 8);
+    EXPECT_FLOAT_EQ (processor->stepLengthMs.load(), 250.0f);
+    EXPECT_FLOAT_EQ (processor->currentSampleRate.load(), 44100.0f);
+    EXPECT_FLOAT_EQ (processor->intensityScale.load(), 1.0f);
+    EXPECT_FALSE (processor->hostPlaying.load());
+    EXPECT_FALSE (processor->editorOpen.load());
+    EXPECT_EQ (processor->blockCounter.load(), 0);
+    for (const auto& value : processor->randomSteps)
+        EXPECT_FLOAT_EQ (value.load(), 0.5f);
+
+    EXPECT_EQ (processor->scopeFrames.size(), 2048u);
+    EXPECT_EQ (processor->inputRing.size(), 32768u);
+    EXPECT_EQ (processor->outputRing.size(), 32768u);
+    EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), 0.25);
+    EXPECT_FALSE (processor->acceptsMidi() || processor->producesMidi() || processor->isMidiEffect());
+}
+
+TEST_F (ProcessorTest, ReportsHalfAGrainPlusBaseDelayAsLatency)
+{
+    struct LatencyCase { double rate; int latency; };
+    for (const auto& c : { LatencyCase { 48000, 1826 }, LatencyCase { 44100, 1678 }, LatencyCase { 96000, 3650 } })
+    {
+        test::onMessageThread ([&] { processor->prepareToPlay (c.rate, 512); });
+        EXPECT_EQ (processor->getLatencySamples(), c.latency) << c.rate;
+        EXPECT_EQ (processor->latencySamples.load(), c.latency) << c.rate;
+        EXPECT_FLOAT_EQ (processor->currentSampleRate.load(), (float) c.rate);
+    }
+}
+
+TEST_F (ProcessorTest, GrainChangesReachTheHostOnce300msAfterTheLast)
+{
+    LatencyListener listener;
+    test::onMessageThread ([&]
+    {
+        processor->prepareToPlay (48000.0, 512);
+        processor->addListener (&listener);
+    });
+    ASSERT_EQ (processor->getLatencySamples(), 1826);
+
+    setPlain (ParameterIDs::grain, 100.0f);
+    test::letMessagesRun (200);
+    setPlain (ParameterIDs::grain, 120.0f); // restarts the wait
+    test::letMessagesRun (200);
+    EXPECT_EQ (processor->getLatencySamples(), 1826) << "reported before the debounce ran out";
+    EXPECT_EQ (listener.changes.load(), 0);
+
+    for (int waited = 0; waited < 3000 && listener.changes.load() == 0; waited += 50)
+        test::letMessagesRun (50);
+    test::letMessagesRun (400);
+
+    EXPECT_EQ (processor->getLatencySamples(), 384 + 2 + 2880);
+    EXPECT_EQ (processor->latencySamples.load(), 3266);
+    EXPECT_EQ (listener.changes.load(), 1);
+
+    test::onMessageThread ([&] { processor->removeListener (&listener); });
+}
+
+TEST_F (ProcessorTest, AcceptsOnlyMonoToMonoAndStereoToStereo)
+{
+    using Set = juce::AudioChannelSet;
+    struct LayoutCase { Set in, out; bool accepted; };
+    const LayoutCase cases[] = {
+        { Set::mono(), Set::mono(), true },          { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },       { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::disabled(), Set::stereo(), false },   { Set::stereo(), Set::disabled(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST_F (ProcessorTest, WheelAtZeroPassesTheInputThroughDelayedByTheLatency)
+{
+    test::onMessageThread ([&] { processor->prepareToPlay (48000.0, 512); });
+    const auto left = test::makeNoise (24000, 0.5f, 3);
+    const auto right = test::makeNoise (24000, 0.5f, 4);
+    juce::AudioBuffer<float> output;
+    processStereo (*processor, left, right, output);
+
+    const int latency = processor->getLatencySamples();
+    for (int i = latency; i < 24000; ++i)
+    {
+        ASSERT_EQ (output.getSample (0, i), left[(size_t) (i - latency)]) << i;
+        ASSERT_EQ (output.getSample (1, i), right[(size_t) (i - latency)]) << i;
+    }
+    EXPECT_FLOAT_EQ (processor->currentPitch.load(), 0.0f);
+}
+
+TEST_F (ProcessorTest, WheelShiftsThePitchAndMixAndGainAreApplied)
+{
+    setPlain (ParameterIDs::wheel, 7.0f);
+    test::onMessageThread ([&] { processor->prepareToPlay (48000.0, 512); });
+    const auto sine = test::makeSine (440.0, 48000.0, 96000);
+    juce::AudioBuffer<float> output;
+    processStereo (*processor, sine, sine, output);
+
+    const double measured = test::measureFrequency (output.getReadPointer (0) + 24000, 72000, 48000.0);
+    EXPECT_NEAR (test::centsBetween (measured, 440.0 * std::exp2 (7.0 / 12.0)), 0.0, 3.0) << measured;
+    EXPECT_FLOAT_EQ (processor->currentPitch.load(), 7.0f);
+
+    // Mix 0 and -6 dB: the aligned dry signal at half amplitude once the smoothers settle.
+    setPlain (ParameterIDs::mix, 0.0f);
+    setPlain (ParameterIDs::output, -6.0f);
+    const auto noise = test::makeNoise (48000, 0.5f, 9);
+    processStereo (*processor, noise, noise, output);
+    const float gain = juce::Decibels::decibelsToGain (-6.0f);
+    const int latency = processor->getLatencySamples();
+    for (int i = 24000; i < 48000; ++i)
+        ASSERT_NEAR (output.getSample (0, i), noise[(size_t) (i - latency)] * gain, 1.0e-4f) << i;
+}
+
+TEST (NeedDryRule, DrySignalIsComputedUnlessFullyWet)
+{
+    EXPECT_FALSE (VexotuneProcessor::needsDrySignal (100.0f, 1.0f));
+    EXPECT_FALSE (VexotuneProcessor::needsDrySignal (100.0f, 0.99995f));
+    EXPECT_TRUE (VexotuneProcessor::needsDrySignal (99.9f, 1.0f));
+    EXPECT_TRUE (VexotuneProcessor::needsDrySignal (100.0f, 0.9f)); // still fading in
+}
+
+TEST_F (ProcessorTest, SilenceGrowsBlockByBlockAndResetsOnSound)
+{
+    test::onMessageThread ([&] { processor->prepareToPlay (48000.0, 480); });
+    juce::AudioBuffer<float> block (2, 480);
+    juce::MidiBuffer midi;
+
+    block.clear();
+    processor->processBlock (block, midi);
+    EXPECT_FLOAT_EQ (processor->silenceSeconds.load(), 0.01f);
+
+    block.clear();
+    block.setSample (0, 10, 0.0003f); // at the threshold still counts as silence
+    processor->processBlock (block, midi);
+    EXPECT_FLOAT_EQ (processor->silenceSeconds.load(), 0.02f);
+
+    block.setSample (1, 100, -0.01f);
+    processor->processBlock (block, midi);
+    EXPECT_FLOAT_EQ (processor->silenceSeconds.load(), 0.0f);
+    EXPECT_FLOAT_EQ (processor->inputPeak.exchange (0.0f), 0.01f);
+    EXPECT_EQ (processor->blockCounter.load(), 3);
+}
+
+TEST_F (ProcessorTest, FifosAreFedOnlyWhileAnEditorIsOpen)
+{
+    test::onMessageThread ([&] { processor->prepareToPlay (48000.0, 512); });
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    const auto noise = test::makeNoise (512);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        block.copyFrom (0, 0, noise.data(), 512);
+        block.copyFrom (1, 0, noise.data(), 512);
+        processor->processBlock (block, midi);
+    }
+    EXPECT_EQ (processor->audioFifo.getNumReady(), 0);
+    EXPECT_EQ (processor->scopeFifo.getNumReady(), 0);
+
+    // The scope countdown ran out while closed: the very first sample pushes a frame.
+    processor->editorOpen = true;
+    block.copyFrom (0, 0, noise.data(), 512);
+    block.copyFrom (1, 0, noise.data(), 512);
+    processor->processBlock (block, midi);
+
+    EXPECT_EQ (processor->audioFifo.getNumReady(), 512);
+    EXPECT_EQ (processor->scopeFifo.getNumReady(), 1 + (512 - 1) / 240);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_FLOAT_EQ (processor->inputRing[(size_t) i], noise[(size_t) i]) << i;
+
+    const auto& first = processor->scopeFrames[0];
+    EXPECT_LE (first.minimum, 0.0f);
+    EXPECT_GE (first.maximum, 0.0f);
+    EXPECT_FLOAT_EQ (first.pitchSemitones, 0.0f);
+}
+
+TEST_F (ProcessorTest, ProcessBlockDoesNotAllocate)
+{
+    setPlain (ParameterIDs::wheel, 5.0f);
+    setPlain (ParameterIDs::mix, 60.0f);
+    test::onMessageThread ([&] { processor->prepareToPlay (48000.0, 512); });
+    processor->editorOpen = true;
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    const auto noise = test::makeNoise (512);
+
+    test::ScopedAllocationCount allocations;
+    for (int i = 0; i < 50; ++i)
+    {
+        block.copyFrom (0, 0, noise.data(), 512);
+        block.copyFrom (1, 0, noise.data(), 512);
+        processor->processBlock (block, midi);
+        if (i == 25)
+            processor->editorOpen = false;
+    }
+    EXPECT_EQ (allocations.count(), 0);
+}
+} // namespace

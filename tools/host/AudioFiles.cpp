@@ -1,0 +1,97 @@
+#include "tools/host/AudioFiles.h"
+
+namespace vexotune::host
+{
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = "input file not found: " + file.getFullPathName();
+        return nullptr;
+    }
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (! stream->openedOk())
+    {
+        error = "cannot read input file: " + file.getFullPathName();
+        return nullptr;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    if (reader == nullptr)
+    {
+        error = "unsupported or damaged audio file (WAV, AIFF, FLAC and Ogg Vorbis are read): "
+              + file.getFullPathName();
+        return nullptr;
+    }
+
+    if (reader->numChannels < 1 || reader->sampleRate <= 0.0)
+    {
+        error = "audio file has no channels or no sample rate: " + file.getFullPathName();
+        return nullptr;
+    }
+
+    return reader;
+}
+
+std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file, int numChannels,
+                                                          double sampleRate, int bitsPerSample,
+                                                          juce::String& error)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (! stream->openedOk())
+    {
+        error = "cannot write output file: " + file.getFullPathName();
+        return nullptr;
+    }
+
+    // 32 bits are written as floating point.
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
+
+    if (writer == nullptr)
+    {
+        error = "cannot write a " + juce::String (bitsPerSample) + "-bit WAV file with "
+              + juce::String (numChannels) + " channels at " + juce::String (sampleRate) + " Hz";
+        return nullptr;
+    }
+
+    stream.release(); // now owned by the writer
+    return writer;
+}
+
+bool readWholeFile (const juce::File& file, juce::AudioBuffer<float>& destination, double& sampleRate,
+                    juce::String& error)
+{
+    const auto reader = openAudioFile (file, error);
+    if (reader == nullptr)
+        return false;
+
+    destination.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    sampleRate = reader->sampleRate;
+    return reader->read (&destination, 0, (int) reader->lengthInSamples, 0, true, true);
+}
+
+bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& source, double sampleRate,
+                   int bitsPerSample, juce::String& error)
+{
+    const auto temporary = file.getSiblingFile ("." + file.getFileName() + ".partial");
+    bool written = false;
+    {
+        auto writer = createWavWriter (temporary, source.getNumChannels(), sampleRate, bitsPerSample, error);
+        written = writer != nullptr && writer->writeFromAudioSampleBuffer (source, 0, source.getNumSamples());
+    }
+
+    if (written && temporary.moveFileTo (file))
+        return true;
+
+    temporary.deleteFile();
+    if (error.isEmpty())
+        error = "cannot write output file: " + file.getFullPathName();
+    return false;
+}
+} // namespace vexotune::host

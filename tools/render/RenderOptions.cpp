@@ -1,0 +1,152 @@
+#include "tools/render/RenderOptions.h"
+
+namespace
+{
+std::optional<int> parseWholeNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
+        return std::nullopt;
+    return trimmed.getIntValue();
+}
+} // namespace
+
+juce::String renderUsage()
+{
+    return "usage: vexotune-render INPUT OUTPUT.wav [options]\n"
+           "       vexotune-render --list-params [--plugin PATH]\n"
+           "\n"
+           "Processes an audio file (WAV, AIFF, FLAC or Ogg Vorbis; mono or stereo) through the\n"
+           "Vexotune VST3 and writes a WAV file with the same channels and sample rate.\n"
+           "\n"
+           "options:\n"
+           "  --set ID=VALUE     set a parameter (repeatable): plain values (wheel=7, grain=120),\n"
+           "                     choices by name (mode=RAND, division=1/16, snap=MAJOR), switches as on/off\n"
+           "  --block N          host block size in samples (default 512)\n"
+           "  --bits 16|24|32    output sample format (32 = float, the default)\n"
+           "  --no-compensation  keep the plug-in's latency in the output\n"
+           "                     (by default the output is aligned with the input, as in a DAW)\n"
+           "  --plugin PATH      the Vexotune.vst3 bundle to load\n"
+           "  --list-params      list the parameters: ID, name, range, default\n"
+           "  --quiet            no progress bar\n"
+           "  --help             this text\n";
+}
+
+juce::File defaultPluginBundle()
+{
+   #ifdef VEXOTUNE_BUILT_VST3
+    const juce::File built (VEXOTUNE_BUILT_VST3);
+    if (built.isDirectory())
+        return built;
+   #endif
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Vexotune.vst3");
+}
+
+std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& arguments, juce::String& error)
+{
+    RenderOptions options;
+    juce::StringArray positional;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        const auto takeValue = [&]() -> std::optional<juce::String>
+        {
+            if (i + 1 >= arguments.size())
+            {
+                error = argument + " needs a value";
+                return std::nullopt;
+            }
+            return arguments[++i];
+        };
+
+        if (argument == "--help" || argument == "-h")
+        {
+            options.showHelp = true;
+        }
+        else if (argument == "--list-params")
+        {
+            options.listParameters = true;
+        }
+        else if (argument == "--no-compensation")
+        {
+            options.compensateLatency = false;
+        }
+        else if (argument == "--quiet")
+        {
+            options.quiet = true;
+        }
+        else if (argument == "--set")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return std::nullopt;
+            if (! value->contains ("="))
+            {
+                error = "--set takes ID=VALUE, got '" + *value + "'";
+                return std::nullopt;
+            }
+            options.settings.emplace_back (value->upToFirstOccurrenceOf ("=", false, false).trim(),
+                                           value->fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (argument == "--block")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return std::nullopt;
+            const auto size = parseWholeNumber (*value);
+            if (! size || *size < 1 || *size > 65536)
+            {
+                error = "--block takes a whole number from 1 to 65536, got '" + *value + "'";
+                return std::nullopt;
+            }
+            options.blockSize = *size;
+        }
+        else if (argument == "--bits")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return std::nullopt;
+            const auto bits = parseWholeNumber (*value);
+            if (! bits || (*bits != 16 && *bits != 24 && *bits != 32))
+            {
+                error = "--bits takes 16, 24 or 32, got '" + *value + "'";
+                return std::nullopt;
+            }
+            options.bitsPerSample = *bits;
+        }
+        else if (argument == "--plugin")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return std::nullopt;
+            options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+        }
+        else if (argument.startsWith ("-") && argument != "-")
+        {
+            error = "unknown option " + argument;
+            return std::nullopt;
+        }
+        else
+        {
+            positional.add (argument);
+        }
+    }
+
+    if (options.plugin == juce::File())
+        options.plugin = defaultPluginBundle();
+
+    if (options.showHelp || options.listParameters)
+        return options;
+
+    if (positional.size() != 2)
+    {
+        error = "expected an input and an output file";
+        return std::nullopt;
+    }
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    options.input = cwd.getChildFile (positional[0]);
+    options.output = cwd.getChildFile (positional[1]);
+    return options;
+}

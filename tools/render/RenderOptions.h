@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct RenderOptions
+{
+    juce::File input;
+    juce::File output;
+    juce::File plugin;
+    std::vector<std::pair<juce::String, juce::String>> settings; // --set ID=VALUE, in order
+    int blockSize = 512;
+    int bitsPerSample = 32;
+    bool compensateLatency = true;
+    bool listParameters = false;
+    bool quiet = false;
+    bool showHelp = false;
+};
+
+// Parses the command line (without the program name). On failure returns nothing and says why.
+std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& arguments, juce::String& error);
+
+juce::String renderUsage();
+
+// The plug-in bundle to load when --plugin is not given: the freshly built one if it exists,
+// else the installed one in ~/.vst3.
+juce::File defaultPluginBundle();
