@@ -1,6 +1,7 @@
 #include "engine/VexotuneProcessor.h"
 
 #include "engine/ParameterIDs.h"
+#include "engine/Smoothing.h"
 
 #include <cmath>
 
@@ -12,10 +13,6 @@ void raiseTo (std::atomic<float>& peak, float value)
     while (value > current && ! peak.compare_exchange_weak (current, value)) {}
 }
 
-float onePoleCoefficient (double sampleRate, double seconds)
-{
-    return (float) (1.0 - std::exp (-1.0 / (sampleRate * seconds)));
-}
 
 } // namespace
 
@@ -130,17 +127,6 @@ void VexotuneProcessor::updateLatency()
     setLatencySamples (latency);
 }
 
-VexotuneProcessor::BlockSettings VexotuneProcessor::readBlockSettings() const
-{
-    BlockSettings settings;
-    settings.wheel = wheelValue->load();
-    settings.mix = mixValue->load() / 100.0f;
-    settings.gain = juce::Decibels::decibelsToGain (outputValue->load());
-    settings.wheelCoef = onePoleCoefficient (sampleRate, 0.012);
-    settings.grainSamples = grainSamplesFor (shifter.getSampleRate());
-    return settings;
-}
-
 void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -165,20 +151,25 @@ void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     const int numCh = juce::jmin (buffer.getNumChannels(), totalOut);
 
-    blockBpm = 120.0f;
-    blockPlaying = false;
+    // Without a play head or a position: 120 BPM, stopped, no musical position.
+    float bpm = 120.0f;
+    bool playing = false;
+    std::optional<double> ppq;
     if (auto* hostPlayHead = getPlayHead())
     {
         if (const auto position = hostPlayHead->getPosition())
         {
-            if (const auto bpm = position->getBpm())
-                blockBpm = (float) *bpm;
-            blockPlaying = position->getIsPlaying();
+            if (const auto hostBpmValue = position->getBpm())
+                bpm = (float) *hostBpmValue;
+            playing = position->getIsPlaying();
+            if (const auto hostPpq = position->getPpqPosition())
+                ppq = *hostPpq;
         }
     }
-    blockBpm = juce::jlimit (20.0f, 999.0f, blockBpm);
+    bpm = juce::jlimit (20.0f, 999.0f, bpm);
 
-    const auto settings = readBlockSettings();
+    const auto settings = readBlockSettings (bpm);
+    syncStepClock (settings, playing, ppq);
     shifter.setTargetGrain (settings.grainSamples);
 
     // Input metering.
@@ -267,18 +258,9 @@ void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (feedEditor)
         audioFifo.finishedWrite (ringWritten);
 
-    publishBlockFeeds();
+    publishBlockFeeds (settings, playing, bpm);
     raiseTo (inputPeak, blockInputPeak);
     raiseTo (outputPeak, blockOutputPeak);
-}
-
-void VexotuneProcessor::publishBlockFeeds()
-{
-    currentPitch.store (glideValue);
-    hostPlaying.store (blockPlaying);
-    hostBpm.store (blockBpm);
-    intensityScale.store (juce::jlimit (0.0f, 1.0f, intensityValue->load() * 0.01f));
-    blockCounter.fetch_add (1);
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // One frame of the wave scope: output extremes since the previous frame and the pitch then.
@@ -64,6 +65,10 @@ public:
 
     static juce::String stepParameterID (int index);
 
+    // The value (0 = low limit, 1 = high limit) the current pattern gives a step, for the editor.
+    // Not clamped: past the pattern's length UP runs above 1, DOWN and PING below 0.
+    float stepDisplayValue (int index) const;
+
     // The shifter computes the aligned dry signal only when some of it will be heard.
     static bool needsDrySignal (float mixPercent, float smoothedMix) noexcept
     {
@@ -109,20 +114,35 @@ public:
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
-    // Per-block values derived from the parameters, computed once outside the sample loop.
+    // Values derived from the parameters once per block, outside the sample loop.
     struct BlockSettings
     {
+        float low = -12.0f, high = 12.0f;        // the limits, smaller first
+        bool automationOn = true;
+        int mode = 0;
+        int numSteps = 8;
+        bool synced = true;
+        double beats = 0.5;
+        double samplesPerStep = 16.0;
+        float intensity = 1.0f;
+        float scaledLow = -12.0f, scaledHigh = 12.0f;
+        double glideSamples = 0.0;
+        float curve = 0.0f;
+        float jumpThreshold = 0.1f;
+        int snapMode = 1;
         float wheel = 0.0f;
+        float wheelCoef = 0.0f;
         float mix = 1.0f;
         float gain = 1.0f;
-        float wheelCoef = 0.0f;
         double grainSamples = 0.0;
     };
 
     double grainSamplesFor (double rate) const;
-    BlockSettings readBlockSettings() const;
+    BlockSettings readBlockSettings (float bpm) const;
+    void syncStepClock (const BlockSettings& settings, bool playing, std::optional<double> ppq);
+    float stepValue (int index, int numSteps, int mode) const;
     void renderPitchTargets (const BlockSettings& settings, int numSamples);
-    void publishBlockFeeds();
+    void publishBlockFeeds (const BlockSettings& settings, bool playing, float bpm);
 
     std::atomic<float>* wheelValue = nullptr;
     std::atomic<float>* lowLimitValue = nullptr;
@@ -166,9 +186,7 @@ private:
     int scopeInterval = 240;
     float scopeMin = 0.0f, scopeMax = 0.0f;
 
-    // Host position of the current block.
-    float blockBpm = 120.0f;
-    bool blockPlaying = false;
+    float lastTarget = 0.0f; // snapped target of the latest sample
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexotuneProcessor)
 };

@@ -86,7 +86,7 @@ TEST_F (RendererTest, ShiftsWithSettingsByIDAndChoiceNames)
 {
     const auto output = folder.getChildFile ("shifted.wav");
     const auto result = runRenderer ({ input.getFullPathName(), output.getFullPathName(), "--set", "wheel=7",
-                                       "--set", "mode=RAND", "--set", "sync=off", "--set", "division=1/16",
+                                       "--set", "mode=RAND", "--set", "auto=off", "--set", "division=1/16",
                                        "--block", "300", "--bits", "24", "--no-compensation" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("not compensated")) << result.output;
@@ -96,6 +96,27 @@ TEST_F (RendererTest, ShiftsWithSettingsByIDAndChoiceNames)
     ASSERT_EQ (rendered.getNumSamples(), 240000);
     const double measured = test::measureFrequency (rendered.getReadPointer (0) + 48000, 192000, 48000.0);
     EXPECT_NEAR (test::centsBetween (measured, 220.0 * std::exp2 (7.0 / 12.0)), 0.0, 5.0) << measured;
+}
+
+TEST_F (RendererTest, ATwoStepPatternSwitchesPitchOnTheBeat)
+{
+    // Steps of a quarter note at 120 BPM: 0.5 s at the unshifted pitch, 0.5 s an octave up.
+    const auto output = folder.getChildFile ("steps.wav");
+    const auto result = runRenderer ({ input.getFullPathName(), output.getFullPathName(), "--bpm", "120", "--play",
+                                       "--set", "steps=2", "--set", "step1=0.5", "--set", "step2=1",
+                                       "--set", "division=1/4", "--set", "glideSync=off", "--set", "glide=0" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    double rate = 0.0;
+    const auto rendered = readBack (output, rate);
+    for (int step = 0; step < 9; ++step)
+    {
+        // Skip the first 150 ms of each step: a grain's worth of settling.
+        const int start = step * 24000 + 7200;
+        const double measured = test::measureFrequency (rendered.getReadPointer (0) + start, 14400, 48000.0);
+        const double expected = step % 2 == 0 ? 220.0 : 440.0;
+        EXPECT_NEAR (test::centsBetween (measured, expected), 0.0, 10.0) << "step " << step << ": " << measured;
+    }
 }
 
 TEST_F (RendererTest, MonoFileStaysMono)

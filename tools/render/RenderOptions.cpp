@@ -23,6 +23,10 @@ juce::String renderUsage()
            "  --set ID=VALUE     set a parameter (repeatable): plain values (wheel=7, grain=120),\n"
            "                     choices by name (mode=RAND, division=1/16, snap=MAJOR), switches as on/off\n"
            "  --block N          host block size in samples (default 512)\n"
+           "  --bpm B            host tempo (20 … 999); without --bpm and --play the plug-in sees\n"
+           "                     no play head and its steps run freely at 120 BPM\n"
+           "  --play             host transport playing from the file's start (ppq 0), so\n"
+           "                     tempo-synced steps lock to the bar grid (120 BPM unless --bpm)\n"
            "  --bits 16|24|32    output sample format (32 = float, the default)\n"
            "  --no-compensation  keep the plug-in's latency in the output\n"
            "                     (by default the output is aligned with the input, as in a DAW)\n"
@@ -71,6 +75,23 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
         else if (argument == "--no-compensation")
         {
             options.compensateLatency = false;
+        }
+        else if (argument == "--play")
+        {
+            options.play = true;
+        }
+        else if (argument == "--bpm")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return std::nullopt;
+            const auto bpm = value->getDoubleValue();
+            if (! value->trim().containsOnly ("0123456789.") || bpm < 20.0 || bpm > 999.0)
+            {
+                error = "--bpm takes a tempo from 20 to 999, got '" + *value + "'";
+                return std::nullopt;
+            }
+            options.bpm = bpm;
         }
         else if (argument == "--quiet")
         {

@@ -14,6 +14,8 @@ struct RenderOptions
     std::vector<std::pair<juce::String, juce::String>> settings; // --set ID=VALUE, in order
     int blockSize = 512;
     int bitsPerSample = 32;
+    std::optional<double> bpm;     // the host tempo; none: the plug-in sees no play head
+    bool play = false;             // transport playing from ppq 0
     bool compensateLatency = true;
     bool listParameters = false;
     bool quiet = false;

@@ -2,6 +2,7 @@
 
 #include "tools/host/AudioFiles.h"
 #include "tools/render/ProgressBar.h"
+#include "tools/render/RenderPlayHead.h"
 
 namespace
 {
@@ -21,6 +22,14 @@ bool streamThroughPlugin (juce::AudioFormatReader& reader, juce::AudioPluginInst
     int64_t readPosition = 0, written = 0;
     int64_t toSkip = latency;
 
+    std::unique_ptr<RenderPlayHead> playHead;
+    if (options.bpm.has_value() || options.play)
+    {
+        playHead = std::make_unique<RenderPlayHead> (options.bpm.value_or (120.0), options.play, reader.sampleRate);
+        plugin.setPlayHead (playHead.get());
+    }
+    const juce::ScopeGuard detachPlayHead { [&plugin] { plugin.setPlayHead (nullptr); } };
+
     while (written < total)
     {
         block.clear();
@@ -30,6 +39,8 @@ bool streamThroughPlugin (juce::AudioFormatReader& reader, juce::AudioPluginInst
         readPosition += juce::jmax (0, toRead);
 
         plugin.processBlock (block, midi);
+        if (playHead != nullptr)
+            playHead->advance (blockSize);
 
         const auto skip = (int) juce::jmin ((int64_t) blockSize, toSkip);
         toSkip -= skip;
