@@ -266,6 +266,10 @@ void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 //==============================================================================
 void VexotuneProcessor::parameterChanged (const juce::String& parameterID, float)
 {
+    // Only edits by the user or the host mark the preset as edited, not the plug-in's own loads.
+    if (! loadingState.load())
+        dirty.store (true);
+
     if (parameterID == ParameterIDs::grain)
         triggerAsyncUpdate();
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 // One frame of the wave scope: output extremes since the previous frame and the pitch then.
+struct PresetEntry;
+
 struct ScopeFrame
 {
     float minimum = 0.0f;
@@ -64,6 +66,41 @@ public:
     void updateLatency();
 
     static juce::String stepParameterID (int index);
+
+    //==============================================================================
+    // Preset identity and the plug-in's own parameter writes (presets/).
+
+    // Sets one parameter to a plain value inside a host gesture; unknown IDs are ignored.
+    void setParameterPlain (const juce::String& id, float plainValue);
+
+    // Makes `newState` the parameter tree without marking the preset as edited.
+    void replaceStateQuietly (const juce::ValueTree& newState);
+
+    // Names the current preset, clears `dirty` and tells the editor and the host.
+    // A programIndex of -1 leaves the factory program as it is.
+    void setPresetIdentity (const juce::String& name, bool isUser, int programIndex);
+
+    juce::String getPresetName() const;
+    bool isUserPreset() const noexcept { return presetUser.load(); }
+
+    // Factory presets: the host's program list.
+    void applyFactoryPreset (int index);
+
+    // User preset files.
+    bool saveUserPreset (const juce::File& file);
+    bool loadUserPreset (const juce::File& file);
+    int currentEntryIndex (const std::vector<PresetEntry>& entries) const;
+
+    // The dice.
+    void randomiseRange();
+    void randomiseTime();
+    void randomiseSteps();
+    void randomiseAll();
+    void setDiceSeed (juce::int64 seed) { diceRandom.setSeed (seed); }
+
+    std::atomic<bool> dirty { false };
+    std::atomic<int> presetGeneration { 0 };
+    std::atomic<bool> loadingState { false };
 
     // The value (0 = low limit, 1 = high limit) the current pattern gives a step, for the editor.
     // Not clamped: past the pattern's length UP runs above 1, DOWN and PING below 0.
@@ -187,6 +224,21 @@ private:
     float scopeMin = 0.0f, scopeMax = 0.0f;
 
     float lastTarget = 0.0f; // snapped target of the latest sample
+
+    std::atomic<int> program { 0 };
+    juce::String presetName { "Init" };
+    juce::CriticalSection presetNameLock; // the name is read by the editor, set by the host or a preset
+    std::atomic<bool> presetUser { false };
+
+    juce::Random diceRandom; // the randomiser's own generator
+
+    // Held while the plug-in itself rewrites parameters, so those writes do not set `dirty`.
+    struct LoadingScope
+    {
+        explicit LoadingScope (std::atomic<bool>& flagToSet) : flag (flagToSet) { flag.store (true); }
+        ~LoadingScope() { flag.store (false); }
+        std::atomic<bool>& flag;
+    };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexotuneProcessor)
 };

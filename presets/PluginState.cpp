@@ -1,15 +1,106 @@
+// The host state chunk and the preset identity.
+
 #include "engine/VexotuneProcessor.h"
+
+#include "engine/ParameterIDs.h"
+
+namespace
+{
+// Identity properties stored on the root of the saved tree.
+const juce::Identifier presetNameProperty { "presetName" };
+const juce::Identifier presetUserProperty { "presetUser" };
+const juce::Identifier programProperty { "program" };
+const juce::Identifier dirtyProperty { "dirty" };
+const juce::Identifier uiWidthProperty { "uiWidth" };
+
+bool hasParameterChild (const juce::ValueTree& tree, const juce::String& id)
+{
+    for (const auto& child : tree)
+        if (child.getProperty ("id").toString() == id)
+            return true;
+    return false;
+}
+} // namespace
 
 void VexotuneProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    if (const auto xml = parameters.copyState().createXml())
+    // Identity goes on the copy only: the live tree is not touched.
+    auto state = parameters.copyState();
+    state.setProperty (presetNameProperty, getPresetName(), nullptr);
+    state.setProperty (presetUserProperty, presetUser.load(), nullptr);
+    state.setProperty (programProperty, program.load(), nullptr);
+    state.setProperty (dirtyProperty, dirty.load(), nullptr);
+    state.setProperty (uiWidthProperty, uiWidth.load(), nullptr);
+
+    if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
 
 void VexotuneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything that is not our own state is ignored.
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // Anything that is not our own state is ignored and changes nothing.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    const auto newState = juce::ValueTree::fromXml (*xml);
+    const bool hasGlideSync = hasParameterChild (newState, ParameterIDs::glideSync);
+
+    replaceStateQuietly (newState);
+
+    if (! hasGlideSync)
+    {
+        // Saved before glides could follow the step length: keep the glide in milliseconds.
+        const LoadingScope loading (loadingState);
+        setParameterPlain (ParameterIDs::glideSync, 0.0f);
+        setParameterPlain (ParameterIDs::glideCurve, 50.0f);
+    }
+
+    {
+        const juce::ScopedLock lock (presetNameLock);
+        presetName = newState.getProperty (presetNameProperty, "Init").toString();
+    }
+    presetUser.store ((bool) newState.getProperty (presetUserProperty, false));
+    program.store (juce::jlimit (0, getNumPrograms() - 1, (int) newState.getProperty (programProperty, 0)));
+    dirty.store ((bool) newState.getProperty (dirtyProperty, false));
+    uiWidth.store ((int) newState.getProperty (uiWidthProperty, 0));
+    presetGeneration.fetch_add (1);
+}
+
+void VexotuneProcessor::replaceStateQuietly (const juce::ValueTree& newState)
+{
+    const LoadingScope loading (loadingState);
+    parameters.replaceState (newState); // under the tree's lock; clears any undo history
+}
+
+void VexotuneProcessor::setPresetIdentity (const juce::String& name, bool isUser, int programIndex)
+{
+    {
+        const juce::ScopedLock lock (presetNameLock);
+        presetName = name;
+    }
+    presetUser.store (isUser);
+    if (programIndex >= 0)
+        program.store (programIndex);
+    dirty.store (false);
+    presetGeneration.fetch_add (1);
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+juce::String VexotuneProcessor::getPresetName() const
+{
+    const juce::ScopedLock lock (presetNameLock);
+    return presetName;
+}
+
+void VexotuneProcessor::setParameterPlain (const juce::String& id, float plainValue)
+{
+    auto* parameter = parameters.getParameter (id);
+    if (parameter == nullptr)
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
+    parameter->endChangeGesture();
 }

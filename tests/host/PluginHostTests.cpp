@@ -3,6 +3,7 @@
 #include "tests/support/MessageThread.h"
 #include "tests/support/Signals.h"
 #include "tools/host/ParameterIndex.h"
+#include "tools/host/PluginChunk.h"
 #include "tools/host/PluginLoader.h"
 
 #include <gtest/gtest.h>
@@ -136,5 +137,62 @@ TEST_F (HostedPluginTest, MonoAndStereoPassThroughAtWheelZero)
 
         test::onMessageThread ([&] { plugin->releaseResources(); });
     }
+}
+TEST_F (HostedPluginTest, ShowsTheFactoryPresetsAsItsProgramList)
+{
+    ASSERT_EQ (plugin->getNumPrograms(), 26);
+    EXPECT_EQ (plugin->getProgramName (0), "Init");
+    EXPECT_EQ (plugin->getProgramName (25), "Half-Strength Arp");
+
+    test::onMessageThread ([&] { plugin->setCurrentProgram (8); });
+    EXPECT_EQ (plugin->getCurrentProgram(), 8);
+
+    const vexotune::host::ParameterIndex index (*plugin);
+    const auto text = [&] (const char* id)
+    {
+        const auto* p = index.find (id);
+        return p->parameter->getText (p->parameter->getValue(), 64);
+    };
+    EXPECT_EQ (text ("highLimit"), "+19 st");
+    EXPECT_EQ (text ("division"), "1/16T");
+    EXPECT_EQ (text ("snap"), "MINOR");
+    EXPECT_EQ (text ("steps"), "12");
+
+    const auto state = vexotune::host::chunkXml (vexotune::host::readPluginChunk (*plugin));
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("presetName"), "Arp Climber");
+}
+
+TEST_F (HostedPluginTest, AStateMovesToASecondInstance)
+{
+    test::onMessageThread ([&] { plugin->setCurrentProgram (12); });
+    const vexotune::host::ParameterIndex index (*plugin);
+    juce::String problem;
+    const auto* wheel = index.find ("wheel");
+    wheel->parameter->setValueNotifyingHost (*vexotune::host::ParameterIndex::toNormalised (*wheel, "-3.5", problem));
+
+    juce::MemoryBlock state;
+    test::onMessageThread ([&] { plugin->getStateInformation (state); });
+
+    std::unique_ptr<juce::AudioPluginInstance> second;
+    test::onMessageThread ([&]
+    {
+        second = vexotune::host::loadPlugin (bundle, 48000.0, 512, error);
+        if (second != nullptr)
+            second->setStateInformation (state.getData(), (int) state.getSize());
+    });
+    ASSERT_NE (second, nullptr) << error;
+
+    const auto& mine = plugin->getParameters();
+    const auto& theirs = second->getParameters();
+    ASSERT_EQ (mine.size(), theirs.size());
+    for (int i = 0; i < mine.size(); ++i)
+        EXPECT_EQ (theirs[i]->getValue(), mine[i]->getValue()) << mine[i]->getName (64);
+
+    const auto copied = vexotune::host::chunkXml (vexotune::host::readPluginChunk (*second));
+    ASSERT_NE (copied, nullptr);
+    EXPECT_EQ (copied->getStringAttribute ("presetName"), "Hyperpop Flip");
+    EXPECT_EQ (copied->getStringAttribute ("dirty"), "1");
+    test::onMessageThread ([&] { second.reset(); });
 }
 } // namespace

@@ -177,4 +177,75 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.partial").size(), 0) << c.message;
     }
 }
+TEST_F (RendererTest, EveryFactoryPresetRendersSound)
+{
+    for (int program = 0; program < 26; ++program)
+    {
+        const auto output = folder.getChildFile ("preset" + juce::String (program) + ".wav");
+        const auto result = runRenderer ({ input.getFullPathName(), output.getFullPathName(), "--preset",
+                                           juce::String (program), "--play", "--quiet" });
+        ASSERT_EQ (result.exitCode, 0) << program << ": " << result.output;
+
+        double rate = 0.0;
+        const auto rendered = readBack (output, rate);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* samples = rendered.getReadPointer (ch);
+            bool finite = true;
+            for (int i = 0; i < rendered.getNumSamples(); ++i)
+                finite = finite && std::isfinite (samples[i]);
+            EXPECT_TRUE (finite) << program;
+            EXPECT_GT (rendered.getRMSLevel (ch, 0, rendered.getNumSamples()), 0.05f) << program << " ch " << ch;
+            EXPECT_LT (test::peak (samples, rendered.getNumSamples()), 4.0f) << program;
+        }
+        output.deleteFile();
+    }
+}
+
+TEST_F (RendererTest, PresetsByNameFileAndSavedState)
+{
+    // A factory preset by name, saved as a state; the state renders the same.
+    const auto byName = folder.getChildFile ("byname.wav");
+    const auto state = folder.getChildFile ("pogo.state");
+    auto result = runRenderer ({ input.getFullPathName(), byName.getFullPathName(), "--preset", "octave pogo",
+                                 "--save-state", state.getFullPathName(), "--quiet" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    ASSERT_TRUE (state.existsAsFile());
+
+    const auto fromState = folder.getChildFile ("fromstate.wav");
+    result = runRenderer ({ input.getFullPathName(), fromState.getFullPathName(), "--state", state.getFullPathName(), "--quiet" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (byName.hasIdenticalContentTo (fromState));
+
+    // A user preset file: wheel +12, everything else at its default (automation on, steps at 0).
+    const auto presetFile = folder.getChildFile ("Up An Octave.vexotune");
+    ASSERT_TRUE (presetFile.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                             "<Vexotune presetName=\"ignored\"><PARAM id=\"wheel\" value=\"12.0\"/></Vexotune>\n"));
+    const auto fromFile = folder.getChildFile ("fromfile.wav");
+    result = runRenderer ({ input.getFullPathName(), fromFile.getFullPathName(), "--preset", presetFile.getFullPathName(), "--quiet" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    double rate = 0.0;
+    const auto rendered = readBack (fromFile, rate);
+    const double measured = test::measureFrequency (rendered.getReadPointer (0) + 48000, 96000, 48000.0);
+    EXPECT_NEAR (test::centsBetween (measured, 440.0), 0.0, 5.0) << measured;
+
+    // Errors: an unknown preset, a state file that is not one.
+    const auto never = folder.getChildFile ("never.wav");
+    result = runRenderer ({ input.getFullPathName(), never.getFullPathName(), "--preset", "No Such Thing" });
+    EXPECT_EQ (result.exitCode, 2);
+    EXPECT_TRUE (result.output.contains ("no preset 'No Such Thing'")) << result.output;
+    result = runRenderer ({ input.getFullPathName(), never.getFullPathName(), "--state", presetFile.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 2);
+    EXPECT_TRUE (result.output.contains ("not a Vexotune state")) << result.output;
+    EXPECT_FALSE (never.exists());
+}
+
+TEST_F (RendererTest, ListsThePresets)
+{
+    const auto result = runRenderer ({ "--list-presets" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("25  Half-Strength Arp")) << result.output;
+    EXPECT_TRUE (result.output.contains ("user presets")) << result.output;
+}
 } // namespace

@@ -1,32 +1,20 @@
 #include "tools/host/ParameterIndex.h"
 
+#include "tools/host/PluginChunk.h"
+
 #include <cmath>
 
 namespace vexotune::host
 {
 namespace
 {
-// The plug-in's PARAM entries (string ID, plain value), in order. The state of a hosted VST3
-// wraps the plug-in's own chunk (base64, under "IComponent").
+// The plug-in's PARAM entries (string ID, plain value), in order.
 juce::StringPairArray readStateParameters (juce::AudioPluginInstance& plugin)
 {
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-
     juce::StringPairArray values;
-    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (wrapper == nullptr)
-        return values;
-
-    const auto* component = wrapper->getChildByName ("IComponent");
-    juce::MemoryBlock chunk;
-    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText()))
-        return values;
-
-    if (const auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize()))
+    if (const auto state = chunkXml (readPluginChunk (plugin)))
         for (const auto* param : state->getChildWithTagNameIterator ("PARAM"))
             values.set (param->getStringAttribute ("id"), param->getStringAttribute ("value"));
-
     return values;
 }
 

@@ -14,7 +14,7 @@ std::optional<int> parseWholeNumber (const juce::String& text)
 juce::String renderUsage()
 {
     return "usage: vexotune-render INPUT OUTPUT.wav [options]\n"
-           "       vexotune-render --list-params [--plugin PATH]\n"
+           "       vexotune-render --list-params | --list-presets [--plugin PATH]\n"
            "\n"
            "Processes an audio file (WAV, AIFF, FLAC or Ogg Vorbis; mono or stereo) through the\n"
            "Vexotune VST3 and writes a WAV file with the same channels and sample rate.\n"
@@ -22,6 +22,10 @@ juce::String renderUsage()
            "options:\n"
            "  --set ID=VALUE     set a parameter (repeatable): plain values (wheel=7, grain=120),\n"
            "                     choices by name (mode=RAND, division=1/16, snap=MAJOR), switches as on/off\n"
+           "  --preset NAME      start from a factory preset (by name or number, see --list-presets)\n"
+           "                     or a user preset file (.vexotune, by path); --set applies on top\n"
+           "  --state FILE       start from a saved host state chunk (before --preset and --set)\n"
+           "  --save-state FILE  save the state used for the render as a host state chunk\n"
            "  --block N          host block size in samples (default 512)\n"
            "  --bpm B            host tempo (20 … 999); without --bpm and --play the plug-in sees\n"
            "                     no play head and its steps run freely at 120 BPM\n"
@@ -32,6 +36,7 @@ juce::String renderUsage()
            "                     (by default the output is aligned with the input, as in a DAW)\n"
            "  --plugin PATH      the Vexotune.vst3 bundle to load\n"
            "  --list-params      list the parameters: ID, name, range, default\n"
+           "  --list-presets     list the factory presets and the user preset files\n"
            "  --quiet            no progress bar\n"
            "  --help             this text\n";
 }
@@ -71,6 +76,25 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
         else if (argument == "--list-params")
         {
             options.listParameters = true;
+        }
+        else if (argument == "--list-presets")
+        {
+            options.listPresets = true;
+        }
+        else if (argument == "--preset")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return std::nullopt;
+            options.preset = *value;
+        }
+        else if (argument == "--state" || argument == "--save-state")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return std::nullopt;
+            (argument == "--state" ? options.stateFile : options.saveStateFile)
+                = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
         }
         else if (argument == "--no-compensation")
         {
@@ -157,7 +181,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
     if (options.plugin == juce::File())
         options.plugin = defaultPluginBundle();
 
-    if (options.showHelp || options.listParameters)
+    if (options.showHelp || options.listParameters || options.listPresets)
         return options;
 
     if (positional.size() != 2)

@@ -17,7 +17,11 @@ struct RenderOptions
     std::optional<double> bpm;     // the host tempo; none: the plug-in sees no play head
     bool play = false;             // transport playing from ppq 0
     bool compensateLatency = true;
+    juce::String preset;           // factory name or number, or a user preset file
+    juce::File stateFile;          // a host state chunk to start from
+    juce::File saveStateFile;      // where to save the state used for the render
     bool listParameters = false;
+    bool listPresets = false;
     bool quiet = false;
     bool showHelp = false;
 };

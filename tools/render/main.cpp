@@ -2,7 +2,9 @@
 
 #include "tools/host/AudioFiles.h"
 #include "tools/host/ParameterIndex.h"
+#include "tools/host/PluginChunk.h"
 #include "tools/host/PluginLoader.h"
+#include "tools/render/Presets.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
 
@@ -74,8 +76,9 @@ int run (const juce::StringArray& arguments)
         return exitOk;
     }
 
+    const bool listing = options->listParameters || options->listPresets;
     std::unique_ptr<juce::AudioFormatReader> reader;
-    if (! options->listParameters)
+    if (! listing)
     {
         reader = vexotune::host::openAudioFile (options->input, error);
         if (reader == nullptr)
@@ -94,21 +97,35 @@ int run (const juce::StringArray& arguments)
     if (plugin == nullptr)
         return fail ("cannot load the plug-in: " + error);
 
+    const auto defaults = vexotune::host::readPluginChunk (*plugin);
     const vexotune::host::ParameterIndex index (*plugin);
     if (index.all().empty())
         return fail ("the plug-in at " + options->plugin.getFullPathName() + " reports no parameters");
 
     if (options->listParameters)
-    {
         listParameters (index);
+    if (options->listPresets)
+        printPresets (*plugin);
+    if (listing)
         return exitOk;
-    }
 
     if (! vexotune::host::setChannelCount (*plugin, channels))
         return fail ("the plug-in refuses " + juce::String (channels) + "-channel audio");
 
+    // A saved state first, then a preset, then single settings on top.
+    if (options->stateFile != juce::File() && ! applyStateFile (*plugin, options->stateFile, error))
+        return fail (error);
+    if (options->preset.isNotEmpty() && ! applyPreset (*plugin, options->preset, defaults, error))
+        return fail (error);
     if (! applySettings (*options, index, error))
         return fail (error);
+
+    if (options->saveStateFile != juce::File())
+    {
+        const auto chunk = vexotune::host::readPluginChunk (*plugin);
+        if (! options->saveStateFile.replaceWithData (chunk.getData(), chunk.getSize()))
+            return fail ("cannot write state file: " + options->saveStateFile.getFullPathName());
+    }
 
     plugin->setNonRealtime (true);
     plugin->prepareToPlay (sampleRate, options->blockSize);

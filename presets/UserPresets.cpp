@@ -1,0 +1,131 @@
+// User preset files: <Documents>/Vexotune/Presets/<name>.vexotune, the parameter tree as XML.
+
+#include "presets/UserPresets.h"
+
+#include "engine/VexotuneProcessor.h"
+#include "presets/FactoryPresets.h"
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <shlobj.h>
+#endif
+
+namespace
+{
+juce::File documentsFolder()
+{
+   #if JUCE_WINDOWS
+    WCHAR path[MAX_PATH + 256] = {};
+    if (SHGetSpecialFolderPathW (nullptr, path, CSIDL_PERSONAL, FALSE))
+        return juce::File (juce::String (path));
+   #endif
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+bool isWindowsDeviceName (const juce::String& name)
+{
+    // Reserved whatever the extension: "CON.vexotune" still names the console on Windows.
+    const auto stem = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+    static const juce::StringArray devices { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
+    if (devices.contains (stem))
+        return true;
+    return stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT"))
+        && juce::CharacterFunctions::isDigit (stem.getLastCharacter());
+}
+} // namespace
+
+juce::File getUserPresetFolder()
+{
+    return documentsFolder().getChildFile ("Vexotune").getChildFile ("Presets");
+}
+
+juce::Array<juce::File> listUserPresets()
+{
+    const auto folder = getUserPresetFolder();
+    if (! folder.isDirectory())
+        return {};
+
+    // The extension matches regardless of case, and names sort as a user reads them
+    // (alpha before Beta), on every system.
+    juce::Array<juce::File> files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+        if (file.hasFileExtension (userPresetExtension))
+            files.add (file);
+
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        return a.getFileName().compareIgnoreCase (b.getFileName()) < 0;
+    });
+    return files;
+}
+
+juce::String legalPresetFileName (const juce::String& typed)
+{
+    // A leading "~" would make the name a path into a home folder.
+    auto name = juce::File::createLegalFileName (typed.trim()).trimCharactersAtStart ("~").trim();
+    if (name.isNotEmpty() && isWindowsDeviceName (name))
+        name = "_" + name;
+    return name;
+}
+
+std::vector<PresetEntry> buildPresetEntries()
+{
+    std::vector<PresetEntry> entries;
+    const auto& factory = getFactoryPresets();
+    for (size_t i = 0; i < factory.size(); ++i)
+        entries.push_back ({ false, (int) i, {}, factory[i].name });
+
+    for (const auto& file : listUserPresets())
+        entries.push_back ({ true, -1, file, file.getFileNameWithoutExtension() });
+    return entries;
+}
+
+void openUserPresetFolder()
+{
+    const auto folder = getUserPresetFolder();
+    folder.createDirectory();
+    if (folder.isDirectory())
+        folder.startAsProcess();
+}
+
+//==============================================================================
+bool VexotuneProcessor::saveUserPreset (const juce::File& file)
+{
+    auto state = parameters.copyState();
+    const auto name = file.getFileNameWithoutExtension();
+    state.setProperty ("presetName", name, nullptr);
+
+    const auto xml = state.createXml();
+    if (xml == nullptr || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    if (! xml->writeTo (file))
+        return false;
+
+    setPresetIdentity (name, true, -1);
+    return true;
+}
+
+bool VexotuneProcessor::loadUserPreset (const juce::File& file)
+{
+    const auto xml = juce::XmlDocument::parse (file);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return false;
+
+    // The name shown is the file's own; a "presetName" inside is ignored.
+    replaceStateQuietly (juce::ValueTree::fromXml (*xml));
+    setPresetIdentity (file.getFileNameWithoutExtension(), true, -1);
+    return true;
+}
+
+int VexotuneProcessor::currentEntryIndex (const std::vector<PresetEntry>& entries) const
+{
+    if (! presetUser.load())
+        return program.load(); // factory entries come first
+
+    const auto name = getPresetName();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].isUser && entries[i].name == name)
+            return (int) i;
+    return -1;
+}
