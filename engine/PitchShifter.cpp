@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
-
 int nextPowerOfTwo (int value)
 {
     int size = 1;
@@ -15,16 +13,48 @@ int nextPowerOfTwo (int value)
     return size;
 }
 
-double fractionalPart (double x)
+// floor() for values well inside the int range, without a library call or a branch.
+int floorToInt (double x) noexcept
 {
-    return x - std::floor (x);
+    const auto truncated = (int) x;
+    return truncated - (int) ((double) truncated > x);
+}
+
+double fractionalPart (double x) noexcept
+{
+    return x - (double) floorToInt (x);
 }
 
 float normalisedCorrelation (float sumAB, float sumAA, float sumBB)
 {
     return sumAB / std::sqrt (sumAA * sumBB + 1.0e-12f);
 }
+
+// Σab over n values, four lanes at a time.
+float dotProduct (const float* a, const float* b, int n) noexcept
+{
+    float lanes[4] {};
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] += a[k + lane] * b[k + lane];
+    for (; k < n; ++k)
+        lanes[0] += a[k] * b[k];
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
 } // namespace
+
+float PitchShifter::raisedCosine (double phase) noexcept
+{
+    // 0.5 - 0.5 cos (2 pi p) = sin² (pi p); sin is symmetric about p = 0.5, and on 0 … pi/2 an
+    // odd polynomial to the 13th power is exact to about 6e-8.
+    const double p = phase > 0.5 ? 1.0 - phase : phase;
+    const double x = 3.14159265358979323846 * p;
+    const double x2 = x * x;
+    const double s = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0
+                         + x2 * (1.0 / 362880.0 + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0)))))));
+    return (float) (s * s);
+}
 
 void PitchShifter::prepare (double newSampleRate, int numChannels)
 {
@@ -41,6 +71,9 @@ void PitchShifter::prepare (double newSampleRate, int numChannels)
     quarterAnalysis.assign ((size_t) bufferSize / 4, 0.0f);
     quarterMask = bufferSize / 4 - 1;
     quarterWindow = std::max (8, fineWindow / 4);
+    coarseCandidate.assign ((size_t) (quarterWindow + baseDelay / 2 + 8), 0.0f);
+    coarseReference.assign ((size_t) quarterWindow, 0.0f);
+    plan.assign ((size_t) maxChunk, {});
 
     targetGrain = sampleRate * 0.06;
     reset();
@@ -74,13 +107,29 @@ void PitchShifter::setTargetGrain (double samples)
 void PitchShifter::process (float* const* io, float* const* dryOut, int numChannels, int numSamples,
                             const float* ratios, bool needDry)
 {
+    const int channels = std::min (numChannels, (int) delayLines.size());
+
+    // In chunks: the per-sample tap state is planned for a chunk first, then every channel is
+    // rendered from the plan in a tight loop. A chunk is far shorter than the ring's spare room,
+    // so writing a whole chunk ahead never overwrites anything a read of that chunk needs.
+    for (int start = 0; start < numSamples; start += maxChunk)
+    {
+        const int n = std::min (maxChunk, numSamples - start);
+        planChunk (io, channels, start, n, ratios + start, needDry);
+
+        for (int ch = 0; ch < channels; ++ch)
+            renderChunk (delayLines[(size_t) ch].data(), io[ch] + start, dryOut[ch] + start, n);
+    }
+}
+
+void PitchShifter::planChunk (float* const* io, int channels, int start, int n, const float* ratios, bool needDry)
+{
     const double grainCoef = 1.0 - std::exp (-1.0 / (sampleRate * 0.05));
     const auto blendCoef = (float) (1.0 - std::exp (-1.0 / (sampleRate * 0.012)));
     const int base = baseDelay + 2;
-    const int channels = std::min (numChannels, (int) delayLines.size());
     const float inverse = 1.0f / (float) std::max (1, channels);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < n; ++i)
     {
         currentGrain += (targetGrain - currentGrain) * grainCoef;
         const double g = currentGrain;
@@ -88,7 +137,7 @@ void PitchShifter::process (float* const* io, float* const* dryOut, int numChann
         float sum = 0.0f;
         for (int ch = 0; ch < channels; ++ch)
         {
-            const float in = io[ch][i];
+            const float in = io[ch][start + i];
             delayLines[(size_t) ch][(size_t) writeIndex] = in;
             sum += in;
         }
@@ -126,58 +175,73 @@ void PitchShifter::process (float* const* io, float* const* dryOut, int numChann
 
         previousPhaseB = phaseB;
         previousPhaseA = phaseA;
-        const double delayA = phaseA * g + base + offsetA;
-        const double delayB = phaseB * g + base + offsetB;
 
         // A tap's weight is 0 exactly where its phase wraps, so its jump is never heard.
-        const auto weightA = (float) (0.5 - 0.5 * std::cos (twoPi * phaseA));
+        const float weightA = raisedCosine (phaseA);
         const float weightB = 1.0f - weightA;
 
         dryBlend += ((shifting ? 0.0f : 1.0f) - dryBlend) * blendCoef;
-        const bool computeDry = needDry || dryBlend > 0.0005f;
-        const double dryDelay = g * 0.5 + base;
 
-        for (int ch = 0; ch < channels; ++ch)
+        auto& step = plan[(size_t) i];
+        step.computeDry = needDry || dryBlend > 0.0005f;
+        step.readTaps = dryBlend <= 0.9995f;  // else only the dry position is read
+        step.blend = dryBlend > 0.0005f ? dryBlend : 0.0f;
+        if (step.computeDry)
+            step.dry = prepareRead (g * 0.5 + base, 1.0f);
+        if (step.readTaps)
         {
-            const auto& line = delayLines[(size_t) ch];
-            const float dry = computeDry ? catmullRomRead (line, dryDelay) : 0.0f;
-            float out = dry;
-
-            if (dryBlend <= 0.9995f)
-            {
-                const float wet = catmullRomRead (line, delayB) * weightB + catmullRomRead (line, delayA) * weightA;
-                out = wet;
-
-                if (dryBlend > 0.0005f)
-                    out = wet + (dry - wet) * dryBlend;
-            }
-
-            io[ch][i] = out;
-            dryOut[ch][i] = dry;
+            step.tapA = prepareRead (phaseA * g + base + offsetA, weightA);
+            step.tapB = prepareRead (phaseB * g + base + offsetB, weightB);
         }
 
         writeIndex = (writeIndex + 1) & bufferMask;
     }
 }
 
-float PitchShifter::catmullRomRead (const std::vector<float>& line, double delay) const
+void PitchShifter::renderChunk (const float* line, float* out, float* dryOut, int n) const noexcept
 {
-    const double position = (double) writeIndex - delay;
-    const double floored = std::floor (position);
-    const auto k = (int) floored;
-    const auto t = (float) (position - floored);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& step = plan[(size_t) i];
+        const float dry = step.computeDry ? apply (line, step.dry) : 0.0f;
+        float value = dry;
 
-    // Two's-complement masking wraps negative indices.
-    const float xm1 = line[(size_t) ((k - 1) & bufferMask)];
-    const float x0 = line[(size_t) (k & bufferMask)];
-    const float x1 = line[(size_t) ((k + 1) & bufferMask)];
-    const float x2 = line[(size_t) ((k + 2) & bufferMask)];
+        if (step.readTaps)
+        {
+            const float wet = apply (line, step.tapB) + apply (line, step.tapA);
+            value = step.blend > 0.0f ? wet + (dry - wet) * step.blend : wet;
+        }
 
-    return ((xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2 + (1.5f * (x0 - x1) + 0.5f * (x2 - xm1)) * t) * t
-            + 0.5f * (x1 - xm1)) * t + x0;
+        out[i] = value;
+        dryOut[i] = dry;
+    }
 }
 
-double PitchShifter::findSpliceOffset (double candidateDelay, double referenceDelay) const
+PitchShifter::Read PitchShifter::prepareRead (double delay, float gain) const noexcept
+{
+    // 4-point Catmull-Rom (cubic Hermite) at position writeIndex - delay, as weights on
+    // x[k-1], x[k], x[k+1], x[k+2]; `gain` (the tap's crossfade weight) is folded in.
+    const double position = (double) writeIndex - delay;
+    Read read;
+    read.k = floorToInt (position);
+    const auto t = (float) (position - (double) read.k);
+    const float t2 = t * t, t3 = t2 * t;
+    read.w[0] = gain * (-0.5f * t3 + t2 - 0.5f * t);
+    read.w[1] = gain * (1.5f * t3 - 2.5f * t2 + 1.0f);
+    read.w[2] = gain * (-1.5f * t3 + 2.0f * t2 + 0.5f * t);
+    read.w[3] = gain * (0.5f * t3 - 0.5f * t2);
+    return read;
+}
+
+float PitchShifter::apply (const float* line, const Read& read) const noexcept
+{
+    // Two's-complement masking wraps negative indices.
+    const int k = read.k;
+    return line[(k - 1) & bufferMask] * read.w[0] + line[k & bufferMask] * read.w[1]
+         + line[(k + 1) & bufferMask] * read.w[2] + line[(k + 2) & bufferMask] * read.w[3];
+}
+
+double PitchShifter::findSpliceOffset (double candidateDelay, double referenceDelay)
 {
     const auto refD = (int) std::lround (referenceDelay);
     const auto candD = (int) std::lround (candidateDelay);
@@ -188,13 +252,37 @@ double PitchShifter::findSpliceOffset (double candidateDelay, double referenceDe
     float best = coarseCorrelation (0, candD, refD) + 0.02f;
     int bestOffset = 0;
 
-    for (int o = -range; o <= range; o += 4)
+    // The candidates' stretches slide by one quarter-rate value per 4-sample step of the offset:
+    // unwrap the ring once, then every candidate is a plain run of memory.
+    const int candidates = (2 * range) / 4 + 1;
+    const int firstStart = (writeIndex - candD + range) >> 2; // the stretch of o = -range
+    for (int j = 0; j < quarterWindow + candidates - 1; ++j)
+        coarseCandidate[(size_t) j] = quarterAnalysis[(size_t) ((firstStart - 1 - j) & quarterMask)];
+
+    const int referenceStart = (((writeIndex - refD) >> 2) & quarterMask) - 1;
+    for (int k = 0; k < quarterWindow; ++k)
+        coarseReference[(size_t) k] = quarterAnalysis[(size_t) ((referenceStart - k) & quarterMask)];
+
+    // The reference's energy is the same for every candidate, and each candidate's energy is
+    // its neighbour's with one value in and one out.
+    const float* candidate = coarseCandidate.data();
+    const float* reference = coarseReference.data();
+    const float sumBB = dotProduct (reference, reference, quarterWindow);
+    float sumAA = dotProduct (candidate, candidate, quarterWindow);
+
+    for (int c = 0; c < candidates; ++c)
     {
-        const float score = coarseCorrelation (o, candD, refD);
+        if (c > 0)
+        {
+            const float in = candidate[c + quarterWindow - 1], out = candidate[c - 1];
+            sumAA = std::max (0.0f, sumAA + in * in - out * out);
+        }
+
+        const float score = normalisedCorrelation (dotProduct (candidate + c, reference, quarterWindow), sumAA, sumBB);
         if (score > best)
         {
             best = score;
-            bestOffset = o;
+            bestOffset = -range + 4 * c;
         }
     }
 

@@ -41,16 +41,45 @@ public:
 
     // Whole-sample offset within ±baseDelay at which the stretch before candidateDelay best
     // matches the stretch before referenceDelay. Public for testing.
-    double findSpliceOffset (double candidateDelay, double referenceDelay) const;
+    double findSpliceOffset (double candidateDelay, double referenceDelay);
+
+
+    // The crossfade weight of a tap at `phase`: 0.5 - 0.5 cos (2 pi phase), within 1e-7.
+    static float raisedCosine (double phase) noexcept;
 
 private:
+    // A Catmull-Rom read at a fractional delay, as four weights on line[k - 1 … k + 2]; the
+    // position and weights are worked out once and applied to every channel.
+    struct Read
+    {
+        int k = 0;
+        float w[4] {};
+    };
+
+    // What one sample of a chunk reads: the dry position and the two weighted taps.
+    struct PlannedSample
+    {
+        Read dry, tapA, tapB;
+        float blend = 0.0f;      // share of the dry signal mixed over the taps (0: none)
+        bool computeDry = true;
+        bool readTaps = false;
+    };
+
+    static constexpr int maxChunk = 128;
+
+    void planChunk (float* const* io, int channels, int start, int n, const float* ratios, bool needDry);
+    void renderChunk (const float* line, float* out, float* dryOut, int n) const noexcept;
+    Read prepareRead (double delay, float gain) const noexcept;
+    float apply (const float* line, const Read& read) const noexcept;
+
     float coarseCorrelation (int offset, int candidateDelay, int referenceDelay) const;
     float fineCorrelation (int offset, int candidateDelay, int referenceDelay) const;
-    float catmullRomRead (const std::vector<float>& line, double delay) const;
 
     std::vector<std::vector<float>> delayLines;
     std::vector<float> monoAnalysis;
     std::vector<float> quarterAnalysis;
+    std::vector<float> coarseCandidate, coarseReference; // unwrapped stretches for the search
+    std::vector<PlannedSample> plan;
     int quarterMask = 0;
     int quarterWindow = 96;
     float quarterAccumulator = 0.0f;

@@ -202,3 +202,19 @@ TEST (PitchShifter, ProcessDoesNotAllocate)
     EXPECT_EQ (allocations.count(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST (PitchShifter, CrossfadeWeightMatchesTheRaisedCosine)
+{
+    double worst = 0.0;
+    for (int i = 0; i <= 100000; ++i)
+    {
+        const double phase = i / 100000.0;
+        const double exact = 0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * phase);
+        worst = std::max (worst, std::abs ((double) PitchShifter::raisedCosine (phase) - exact));
+    }
+    EXPECT_LT (worst, 1.0e-6);
+    EXPECT_EQ (PitchShifter::raisedCosine (0.0), 0.0f); // silent exactly where a tap wraps
+}
+} // namespace

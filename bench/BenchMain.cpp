@@ -1,0 +1,186 @@
+// vexotune-bench: CPU cost of Vexotune against the pitch shifters users pick instead, on the
+// same 10 s of 48 kHz audio in 512-sample blocks; and the worst single block of ours.
+
+#include "bench/Engines.h"
+#include "bench/Report.h"
+#include "tools/demo/DemoSignal.h"
+
+#include <juce_events/juce_events.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+namespace
+{
+constexpr int blockSize = 512;
+
+struct BenchSettings
+{
+    double seconds = 10.0;
+    double minTime = 1.0;
+    juce::File outputFolder;
+    bool smoke = false;
+};
+
+// The test phrase as `numChannels` channels (the right one a little later, so they differ).
+std::vector<std::vector<float>> makeInput (double sampleRate, int numChannels, double seconds)
+{
+    const auto mono = makeDemoPhrase (sampleRate, seconds + 0.01);
+    std::vector<std::vector<float>> channels;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto offset = (size_t) (ch * (int) (sampleRate * 0.003));
+        channels.emplace_back (mono.begin() + (long) offset, mono.begin() + (long) offset + (long) (seconds * sampleRate));
+    }
+    return channels;
+}
+
+// Processes the whole input once, block by block; with `blockTimes`, records each block's time.
+void processAll (ShiftEngine& engine, const std::vector<std::vector<float>>& input,
+                 std::vector<std::vector<float>>& work, std::vector<double>* blockTimes = nullptr)
+{
+    const int numChannels = (int) input.size();
+    const auto total = input[0].size();
+    float* pointers[2] = { work[0].data(), work[(size_t) (numChannels - 1)].data() };
+
+    for (size_t start = 0; start + blockSize <= total; start += blockSize)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            std::copy (input[(size_t) ch].begin() + (long) start, input[(size_t) ch].begin() + (long) start + blockSize,
+                       work[(size_t) ch].begin());
+
+        const auto began = std::chrono::steady_clock::now();
+        engine.process (pointers, numChannels, blockSize);
+        if (blockTimes != nullptr)
+            blockTimes->push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count());
+        benchmark::DoNotOptimize (work[0][0]);
+    }
+}
+
+// Keeps every run's CPU time per iteration for the report.
+class CollectingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (! run.error_occurred)
+                cpuSeconds[run.run_name.function_name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+        ConsoleReporter::ReportRuns (runs);
+    }
+
+    std::map<std::string, double> cpuSeconds;
+};
+
+std::vector<std::pair<std::string, EngineKind>> costEngines()
+{
+    return { { "Vexotune processBlock (wheel +7)", EngineKind::vexotune },
+             { "Vexotune processBlock (8-step pattern, glide)", EngineKind::vexotuneSequence },
+             { "PitchShifter alone (+7)", EngineKind::pitchShifter },
+             { "Rubber Band R2 faster (+7)", EngineKind::rubberBandFaster },
+             { "Rubber Band R3 finer (+7)", EngineKind::rubberBandFiner },
+             { "SoundTouch (+7)", EngineKind::soundTouch },
+             { "copy (floor)", EngineKind::copy } };
+}
+
+std::vector<CostRow> measureCosts (const BenchSettings& settings)
+{
+    const auto input = makeInput (48000.0, 2, settings.seconds);
+
+    for (const auto& [label, kind] : costEngines())
+    {
+        benchmark::RegisterBenchmark (label.c_str(), [&input, kind = kind] (benchmark::State& state)
+        {
+            auto engine = makeEngine (kind);
+            engine->prepare (48000.0, 2, blockSize, 7.0);
+            auto work = input;
+            for (auto _ : state)
+                processAll (*engine, input, work);
+        })->Unit (benchmark::kMillisecond)->MinTime (settings.minTime);
+    }
+
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    std::vector<CostRow> rows;
+    const double ours = reporter.cpuSeconds[costEngines().front().first];
+    for (const auto& [label, kind] : costEngines())
+    {
+        const double cpu = reporter.cpuSeconds[label];
+        rows.push_back ({ label, cpu / settings.seconds, settings.seconds / cpu, cpu / ours });
+    }
+    return rows;
+}
+
+std::vector<WorstBlockRow> measureWorstBlocks (const BenchSettings& settings)
+{
+    std::vector<WorstBlockRow> rows;
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        for (const int channels : { 1, 2 })
+        {
+            const auto input = makeInput (rate, channels, settings.seconds);
+            for (const float grain : { 15.0f, 60.0f, 200.0f })
+            {
+                auto engine = makeEngine (EngineKind::vexotune);
+                setEngineGrain (*engine, grain);
+                engine->prepare (rate, channels, blockSize, 7.0);
+                auto work = input;
+                processAll (*engine, input, work); // warm up
+                std::vector<double> times;
+                times.reserve (input[0].size() / blockSize);
+                processAll (*engine, input, work, &times);
+                std::sort (times.begin(), times.end());
+                const double worst = times.back();
+                const double p999 = times[(size_t) ((double) (times.size() - 1) * 0.999)];
+                const double blockSeconds = blockSize / rate;
+                rows.push_back ({ rate, channels, grain, worst * 1000.0, worst / blockSeconds * 100.0,
+                                  p999 / blockSeconds * 100.0 });
+            }
+        }
+    }
+    return rows;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce; // the processor's parameter tree wants a message manager
+
+    BenchSettings settings;
+    settings.outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile ("bench/results");
+    std::vector<char*> benchmarkArguments { argv[0] };
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+        if (argument == "--smoke")
+        {
+            settings.smoke = true;
+            settings.seconds = 0.5;
+            settings.minTime = 0.01;
+        }
+        else if (argument == "--out" && i + 1 < argc)
+            settings.outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else
+            benchmarkArguments.push_back (argv[i]);
+    }
+
+    int benchmarkArgc = (int) benchmarkArguments.size();
+    benchmark::Initialize (&benchmarkArgc, benchmarkArguments.data());
+
+    const auto costs = measureCosts (settings);
+    const auto worst = measureWorstBlocks (settings);
+
+    if (! settings.outputFolder.createDirectory())
+    {
+        std::fprintf (stderr, "vexotune-bench: cannot create %s\n", settings.outputFolder.getFullPathName().toRawUTF8());
+        return 2;
+    }
+    writeBenchmarkReport (settings.outputFolder, costs, worst, settings.seconds);
+    std::printf ("%s", benchmarkMarkdown (costs, worst, settings.seconds).toRawUTF8());
+    return 0;
+}

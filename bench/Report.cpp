@@ -1,0 +1,63 @@
+#include "bench/Report.h"
+
+juce::String machineDescription()
+{
+    return juce::SystemStats::getCpuModel() + ", " + juce::String (juce::SystemStats::getNumCpus()) + " cores, "
+         + juce::SystemStats::getOperatingSystemName();
+}
+
+juce::String benchmarkMarkdown (const std::vector<CostRow>& costs, const std::vector<WorstBlockRow>& worst,
+                                double audioSeconds)
+{
+    juce::String md;
+    md << "### CPU cost (" << juce::String (audioSeconds, 1) << " s of 48 kHz stereo, 512-sample blocks, one run)\n\n"
+       << "| engine | CPU ms per s of audio | real-time factor | cost vs Vexotune |\n|---|---:|---:|---:|\n";
+    for (const auto& row : costs)
+        md << "| " << row.engine << " | " << juce::String (row.cpuSecondsPerAudioSecond * 1000.0, 3) << " | "
+           << juce::String (row.realTimeFactor, 0) << "x | " << juce::String (row.ratioToOurs, 2) << "x |\n";
+
+    md << "\n### Worst single 512-sample block of Vexotune (wheel +7)\n\n"
+       << "| rate | channels | grain | worst block | share of the block's duration | 99.9th percentile share |\n|---|---:|---:|---:|---:|---:|\n";
+    for (const auto& row : worst)
+        md << "| " << juce::String (row.sampleRate / 1000.0, 0) << " kHz | " << row.channels << " | "
+           << juce::String (row.grainMs, 0) << " ms | " << juce::String (row.worstMs, 3) << " ms | "
+           << juce::String (row.percentOfBlock, 2) << " % | " << juce::String (row.percentile999OfBlock, 2) << " % |\n";
+
+    md << "\nMachine: " << machineDescription() << ".\n";
+    return md;
+}
+
+void writeBenchmarkReport (const juce::File& folder, const std::vector<CostRow>& costs,
+                           const std::vector<WorstBlockRow>& worst, double audioSeconds)
+{
+    folder.getChildFile ("benchmark.md").replaceWithText (benchmarkMarkdown (costs, worst, audioSeconds));
+
+    juce::Array<juce::var> costList, worstList;
+    for (const auto& row : costs)
+    {
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("engine", juce::String (row.engine));
+        entry->setProperty ("cpuSecondsPerAudioSecond", row.cpuSecondsPerAudioSecond);
+        entry->setProperty ("realTimeFactor", row.realTimeFactor);
+        entry->setProperty ("ratioToOurs", row.ratioToOurs);
+        costList.add (juce::var (entry));
+    }
+    for (const auto& row : worst)
+    {
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("sampleRate", row.sampleRate);
+        entry->setProperty ("channels", row.channels);
+        entry->setProperty ("grainMs", row.grainMs);
+        entry->setProperty ("worstBlockMs", row.worstMs);
+        entry->setProperty ("percentOfBlock", row.percentOfBlock);
+        entry->setProperty ("percentile999OfBlock", row.percentile999OfBlock);
+        worstList.add (juce::var (entry));
+    }
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("machine", machineDescription());
+    root->setProperty ("audioSeconds", audioSeconds);
+    root->setProperty ("cost", costList);
+    root->setProperty ("worstBlock", worstList);
+    folder.getChildFile ("benchmark.json").replaceWithText (juce::JSON::toString (juce::var (root)));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
+
+struct CostRow
+{
+    std::string engine;
+    double cpuSecondsPerAudioSecond;
+    double realTimeFactor;
+    double ratioToOurs; // cost relative to Vexotune's processBlock (1 = ours)
+};
+
+struct WorstBlockRow
+{
+    double sampleRate;
+    int channels;
+    float grainMs;
+    double worstMs;
+    double percentOfBlock;       // the worst block's time over the block's duration
+    double percentile999OfBlock; // the same for the 99.9th percentile block (without rare preemptions)
+};
+
+juce::String benchmarkMarkdown (const std::vector<CostRow>& costs, const std::vector<WorstBlockRow>& worst,
+                                double audioSeconds);
+
+// benchmark.md and benchmark.json in `folder`.
+void writeBenchmarkReport (const juce::File& folder, const std::vector<CostRow>& costs,
+                           const std::vector<WorstBlockRow>& worst, double audioSeconds);
+
+// A short description of this machine for the reports.
+juce::String machineDescription();
