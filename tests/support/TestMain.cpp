@@ -1,15 +1,30 @@
 // Runs the tests on a worker thread while the main thread runs JUCE's message loop, as in a
-// host: timers and async updates are delivered while a test waits.
+// host: timers and async updates are delivered while a test waits. HOME points at a fresh
+// temporary folder, so settings and preset files never touch the user's own.
+
+#include "tests/support/HeadlessDisplay.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    // A test that runs this binary again as a child process passes its own HOME on.
+    const bool keepHome = std::getenv ("VEXOTUNE_KEEP_HOME") != nullptr;
+    const auto home = keepHome ? juce::File() : juce::File::createTempFile ("vexotune-test-home");
+    if (! keepHome)
+    {
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    test::prepareHeadlessDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
 
     int result = 1;
@@ -21,5 +36,7 @@ int main (int argc, char** argv)
 
     juce::MessageManager::getInstance()->runDispatchLoop();
     runner.join();
+    if (! keepHome)
+        home.deleteRecursively();
     return result;
 }

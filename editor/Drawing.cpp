@@ -1,0 +1,137 @@
+#include "editor/Drawing.h"
+
+#include "editor/Palette.h"
+
+#include <cstring>
+
+namespace
+{
+juce::uint8 alphaByte (float alpha)
+{
+    return (juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, alpha) * 255.0f);
+}
+
+juce::uint64 fnv1a (juce::uint64 hash, double value)
+{
+    juce::uint8 bytes[8];
+    juce::uint64 bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = (juce::uint8) (bits >> (8 * i)); // little-endian, whatever the machine
+
+    for (const auto byte : bytes)
+    {
+        hash ^= byte;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+} // namespace
+
+void strokeGlowPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float thickness, float glow)
+{
+    if (path.isEmpty() || g.getClipBounds().isEmpty())
+        return;
+
+    const auto stroke = [&] (float width, juce::Colour c)
+    {
+        g.setColour (c);
+        g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    };
+    stroke (thickness + 7.0f, colour.withAlpha (alphaByte (glow * 0.09f)));
+    stroke (thickness + 2.5f, colour.withAlpha (alphaByte (glow * 0.22f)));
+    stroke (thickness, colour);
+}
+
+void drawGlowDot (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float glow)
+{
+    const juce::ColourGradient halo (colour.withAlpha (alphaByte (glow * 0.55f)), centre,
+                                     colour.withAlpha ((juce::uint8) 0), centre + juce::Point<float> (3.2f * radius, 0.0f),
+                                     true);
+    g.setGradientFill (halo);
+    g.fillEllipse (juce::Rectangle<float> (6.4f * radius, 6.4f * radius).withCentre (centre));
+
+    g.setColour (colour.brighter (0.4f));
+    g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
+}
+
+void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float cornerRadius, juce::Colour accent)
+{
+    g.setGradientFill (juce::ColourGradient::vertical (palette::panelTop, r.getY(), palette::panelBottom, r.getBottom()));
+    g.fillRoundedRectangle (r, cornerRadius);
+
+    const juce::Rectangle<float> rim (r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (0.0f, r.getWidth() - 1.0f),
+                                      juce::jmax (0.0f, r.getHeight() - 1.0f));
+    g.setGradientFill (juce::ColourGradient::vertical (palette::rim, r.getY(), palette::rimLow.withAlpha ((juce::uint8) 0x99),
+                                                       r.getBottom()));
+    g.drawRoundedRectangle (rim, cornerRadius, 1.2f);
+
+    juce::ColourGradient highlight (accent.withAlpha ((juce::uint8) 0), r.getX() + cornerRadius, 0.0f,
+                                    accent.withAlpha ((juce::uint8) 0), r.getRight() - cornerRadius, 0.0f, false);
+    highlight.addColour (0.5, accent.withAlpha ((juce::uint8) 0x8C));
+    g.setGradientFill (highlight);
+    g.fillRect (juce::Rectangle<float> (r.getX() + cornerRadius, r.getY() + 0.5f, r.getWidth() - 2.0f * cornerRadius, 1.2f));
+}
+
+float componentScale (const juce::Component& component)
+{
+    float platformScale = 1.0f;
+    const auto* shown = component.isOnDesktop() ? &component : component.getTopLevelComponent();
+    if (shown != nullptr)
+        if (auto* peer = shown->getPeer())
+            platformScale = (float) peer->getPlatformScaleFactor();
+
+    return juce::jlimit (0.25f, 4.0f, component.getDesktopScaleFactor() * platformScale);
+}
+
+void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int> newArea, juce::uint64 newKey,
+                           const Renderer& render)
+{
+    const float s = componentScale (component);
+    const int currentGeneration = themeGeneration.load();
+    if (image.isValid() && newKey == key && newArea == area && std::abs (s - scale) <= 0.001f
+        && generation == currentGeneration)
+        return;
+
+    image = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) newArea.getWidth() * s)),
+                         juce::jmax (1, juce::roundToInt ((float) newArea.getHeight() * s)), true);
+    key = newKey;
+    area = newArea;
+    scale = s;
+    generation = currentGeneration;
+    ++renders;
+
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (s));
+    render (g);
+}
+
+juce::uint64 cachedTextKey (const juce::String& text, juce::Colour colour, juce::Rectangle<float> area,
+                            const juce::Font& font, juce::Justification justification)
+{
+    juce::uint64 hash = 0x14650fb0739d0383ULL;
+    for (const double value : { (double) text.hashCode64(), (double) colour.getARGB(), (double) area.getX(),
+                                (double) area.getY(), (double) area.getWidth(), (double) area.getHeight(),
+                                (double) font.getHeight(), (double) font.getStyleFlags(),
+                                (double) justification.getFlags() })
+        hash = fnv1a (hash, value);
+    return hash;
+}
+
+void drawCachedText (CachedLayer& cache, juce::Graphics& g, juce::Component& component, const juce::String& text,
+                     juce::Rectangle<float> area, const juce::Font& font, juce::Colour colour,
+                     juce::Justification justification)
+{
+    if (text.isEmpty())
+        return;
+
+    const auto pixels = area.getSmallestIntegerContainer();
+    cache.refresh (component, pixels, cachedTextKey (text, colour, area, font, justification), [&] (juce::Graphics& layer)
+    {
+        layer.setFont (font);
+        layer.setColour (colour);
+        layer.drawText (text, area, justification, true);
+    });
+
+    g.drawImage (cache.getImage(), pixels.toFloat(), juce::RectanglePlacement::stretchToFit);
+}

@@ -1,0 +1,39 @@
+#include "editor/Fonts.h"
+
+namespace
+{
+juce::String firstInstalled (const juce::StringArray& preferred, const juce::String& fallback)
+{
+    const auto installed = juce::Font::findAllTypefaceNames();
+    for (const auto& family : preferred)
+        if (installed.contains (family))
+            return family;
+    return fallback;
+}
+} // namespace
+
+juce::Font uiFont (float height, int styleFlags, float extraKerning)
+{
+    static const auto family = firstInstalled ({ "Bahnschrift", "DIN Alternate", "Avenir Next Condensed",
+                                                 "Segoe UI", "Helvetica Neue" },
+                                               juce::Font::getDefaultSansSerifFontName());
+    juce::Font font (juce::FontOptions (family, height, styleFlags));
+    if (! juce::exactlyEqual (extraKerning, 0.0f))
+        font.setExtraKerningFactor (extraKerning);
+    return font;
+}
+
+juce::Font monoFont (float height)
+{
+    static const auto family = firstInstalled ({ "Cascadia Mono", "Consolas", "Menlo", "SF Mono" },
+                                               juce::Font::getDefaultMonospacedFontName());
+    return juce::Font (juce::FontOptions (family, height, juce::Font::plain));
+}
+
+juce::Font fitFontToWidth (juce::Font font, const juce::String& text, float maxWidth)
+{
+    const float width = juce::GlyphArrangement::getStringWidth (font, text);
+    if (maxWidth < width && width > 0.0f)
+        font.setHeight (juce::jlimit (0.1f, 10000.0f, font.getHeight() * maxWidth / width));
+    return font;
+}

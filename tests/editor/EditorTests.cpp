@@ -1,0 +1,246 @@
+#include "editor/Palette.h"
+#include "editor/VexotuneEditor.h"
+#include "tests/support/MessageThread.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::onMessageThread ([this] { processor = std::make_unique<VexotuneProcessor>(); });
+    }
+
+    void TearDown() override
+    {
+        test::onMessageThread ([this]
+        {
+            editor.reset();
+            processor.reset();
+        });
+    }
+
+    void open()
+    {
+        test::onMessageThread ([this] { editor.reset (dynamic_cast<VexotuneEditor*> (processor->createEditor())); });
+        ASSERT_NE (editor, nullptr);
+    }
+
+    void close()
+    {
+        test::onMessageThread ([this] { editor.reset(); });
+    }
+
+    VexotuneEditor::Content& content() { return editor->getContent(); }
+
+    std::unique_ptr<VexotuneProcessor> processor;
+    std::unique_ptr<VexotuneEditor> editor;
+};
+
+TEST_F (EditorTest, OpensAtTheCanvasSizeAndScalesWithTheWidth)
+{
+    open();
+    EXPECT_EQ (editor->getWidth(), 1120);
+    EXPECT_EQ (editor->getHeight(), 700);
+
+    test::onMessageThread ([this]
+    {
+        editor->setBoundsConstrained ({ 0, 0, 1600, 1000 });
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1600, 1000));
+        EXPECT_EQ (content().getBounds(), juce::Rectangle<int> (0, 0, 1120, 700)); // laid out on the canvas, scaled
+        EXPECT_FLOAT_EQ (content().getTransform().mat00, 1600.0f / 1120.0f);
+
+        editor->setBoundsConstrained ({ 0, 0, 400, 250 });
+        EXPECT_EQ (editor->getWidth(), 672);
+        EXPECT_EQ (editor->getHeight(), 420);
+        editor->setBoundsConstrained ({ 0, 0, 3000, 1875 });
+        EXPECT_EQ (editor->getWidth(), 2016);
+        EXPECT_EQ (editor->getHeight(), 1260);
+    });
+    EXPECT_EQ (processor->uiWidth.load(), 2016);
+}
+
+TEST_F (EditorTest, StoredWidthsAreClampedAndSurviveReopeningAndTheHostState)
+{
+    struct WidthCase { int stored, width, height; };
+    for (const auto& c : { WidthCase { 500, 672, 420 }, WidthCase { 3000, 2016, 1260 }, WidthCase { 1000, 1000, 625 },
+                           WidthCase { -5, 1120, 700 } })
+    {
+        processor->uiWidth = c.stored;
+        open();
+        EXPECT_EQ (editor->getWidth(), c.width) << c.stored;
+        EXPECT_EQ (editor->getHeight(), c.height) << c.stored;
+        close();
+    }
+
+    open();
+    test::onMessageThread ([this] { editor->setBoundsConstrained ({ 0, 0, 1440, 900 }); });
+    close();
+    open();
+    EXPECT_EQ (editor->getWidth(), 1440);
+    close();
+
+    juce::MemoryBlock state;
+    std::unique_ptr<VexotuneProcessor> restored;
+    test::onMessageThread ([&]
+    {
+        processor->getStateInformation (state);
+        restored = std::make_unique<VexotuneProcessor>();
+        restored->setStateInformation (state.getData(), (int) state.getSize());
+        std::unique_ptr<juce::AudioProcessorEditor> other (restored->createEditor());
+        EXPECT_EQ (other->getWidth(), 1440);
+        EXPECT_EQ (other->getHeight(), 900);
+        other.reset();
+        restored.reset();
+    });
+}
+
+TEST_F (EditorTest, EditorOpenIsTrueExactlyWhileAnEditorExists)
+{
+    EXPECT_FALSE (processor->editorOpen.load());
+    test::onMessageThread ([this] { processor->prepareToPlay (48000.0, 256); });
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    block.clear();
+
+    processor->processBlock (block, midi);
+    EXPECT_EQ (processor->audioFifo.getNumReady(), 0);
+
+    open();
+    EXPECT_TRUE (processor->editorOpen.load());
+    processor->processBlock (block, midi);
+    EXPECT_EQ (processor->audioFifo.getNumReady(), 256);
+
+    close();
+    EXPECT_FALSE (processor->editorOpen.load());
+}
+
+TEST_F (EditorTest, IdleAndLiveFollowTheAudioThread)
+{
+    open();
+    test::onMessageThread ([this]
+    {
+        auto& c = content();
+        processor->silenceSeconds = 0.0f;
+        processor->hostPlaying = true;
+
+        // Blocks arriving with sound: live.
+        for (int i = 0; i < 3; ++i)
+        {
+            processor->blockCounter.fetch_add (1);
+            c.tick (0.1f);
+        }
+        EXPECT_FALSE (c.isIdleShown());
+
+        // The host stops calling processBlock: idle after half a second, even "playing".
+        for (int i = 0; i < 4; ++i)
+            c.tick (0.1f);
+        EXPECT_FALSE (c.isIdleShown());
+        c.tick (0.15f);
+        EXPECT_TRUE (c.isIdleShown());
+
+        // Blocks again, with sound: live at the next frame.
+        processor->blockCounter.fetch_add (1);
+        c.tick (0.03f);
+        EXPECT_FALSE (c.isIdleShown());
+
+        // Stopped and silent for more than 1.5 s: idle although blocks keep coming.
+        processor->hostPlaying = false;
+        processor->silenceSeconds = 1.6f;
+        processor->blockCounter.fetch_add (1);
+        c.tick (0.03f);
+        EXPECT_TRUE (c.isIdleShown());
+    });
+}
+
+TEST_F (EditorTest, StatusLinesShowTempoTransportAndLatency)
+{
+    open();
+    test::onMessageThread ([this]
+    {
+        auto& c = content();
+        c.tick (0.03f);
+        EXPECT_EQ (c.getStatusText(), "120.0 BPM STOP\nPDC 0.0 ms"); // before prepare
+
+        processor->latencySamples = 512;
+        processor->currentSampleRate = 48000.0f;
+        c.tick (0.1f);
+        EXPECT_EQ (c.getStatusText(), "120.0 BPM STOP\nPDC 0.0 ms"); // refreshed four times a second only
+        c.tick (0.2f);
+        EXPECT_EQ (c.getStatusText(), "120.0 BPM STOP\nPDC 10.7 ms");
+
+        processor->hostBpm = 97.26f;
+        processor->hostPlaying = true;
+        processor->blockCounter.fetch_add (1);
+        c.tick (0.3f);
+        EXPECT_EQ (c.getStatusText(), "97.3 BPM PLAY\nPDC 10.7 ms");
+        EXPECT_EQ (VexotuneEditor::Content::statusCorner (c.getLocalBounds()), juce::Rectangle<int> (980, 592, 124, 94));
+    });
+}
+
+TEST_F (EditorTest, AThemeChosenInOneEditorReachesAnotherAtItsNextFrame)
+{
+    open();
+    test::onMessageThread ([this]
+    {
+        applyTheme (0);
+        content().tick (0.03f);
+
+        VexotuneProcessor otherProcessor;
+        std::unique_ptr<VexotuneEditor> other (dynamic_cast<VexotuneEditor*> (otherProcessor.createEditor()));
+        other->getContent().tick (0.03f);
+        const auto before = other->getContent().createComponentSnapshot ({ 0, 0, 1120, 700 });
+
+        selectTheme (4); // Mint Night, chosen "in" the first window
+        other->getContent().tick (0.03f);
+        EXPECT_EQ (other->getLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xFF08100C));
+
+        const auto after = other->getContent().createComponentSnapshot ({ 0, 0, 1120, 700 });
+        EXPECT_NE (before.getPixelAt (560, 20), after.getPixelAt (560, 20)); // the background was rebuilt
+
+        other.reset();
+        selectTheme (0);
+    });
+}
+
+TEST_F (EditorTest, TheBackgroundPatternIsTheSameEveryTime)
+{
+    test::onMessageThread ([this]
+    {
+        applyTheme (0);
+        VexotuneEditor::Content first (*processor), second (*processor);
+        const auto a = first.createComponentSnapshot ({ 0, 0, 1120, 700 });
+        const auto b = second.createComponentSnapshot ({ 0, 0, 1120, 700 });
+
+        applyTheme (5);
+        first.applyThemeChange();
+        applyTheme (0);
+        first.applyThemeChange();
+        const auto c = first.createComponentSnapshot ({ 0, 0, 1120, 700 });
+
+        int differences = 0;
+        for (int y = 0; y < 700; y += 3)
+            for (int x = 0; x < 1120; x += 3)
+                differences += (a.getPixelAt (x, y) != b.getPixelAt (x, y) || a.getPixelAt (x, y) != c.getPixelAt (x, y)) ? 1 : 0;
+        EXPECT_EQ (differences, 0);
+    });
+}
+
+TEST_F (EditorTest, TheFrameLoopRunsOnScreen)
+{
+    open();
+    test::onMessageThread ([this]
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible (true);
+    });
+    test::letMessagesRun (600);
+    int frames = 0;
+    test::onMessageThread ([&] { frames = content().getFrameCount(); });
+    EXPECT_GT (frames, 3);
+    EXPECT_LE (frames, 25); // capped near 31 a second
+}
+} // namespace
