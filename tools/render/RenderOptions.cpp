@@ -1,5 +1,7 @@
 #include "tools/render/RenderOptions.h"
 
+#include <map>
+
 namespace
 {
 std::optional<int> parseWholeNumber (const juce::String& text)
@@ -51,121 +53,96 @@ juce::File defaultPluginBundle()
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Vexotune.vst3");
 }
 
+namespace
+{
+// Applies one option that takes a value; false with a reason when the value is not usable.
+bool applyValueOption (RenderOptions& options, const juce::String& option, const juce::String& value, juce::String& error)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (option == "--set")
+    {
+        if (! value.contains ("="))
+        {
+            error = "--set takes ID=VALUE, got '" + value + "'";
+            return false;
+        }
+        options.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                       value.fromFirstOccurrenceOf ("=", false, false).trim());
+    }
+    else if (option == "--block")
+    {
+        const auto size = parseWholeNumber (value);
+        if (! size || *size < 1 || *size > 65536)
+        {
+            error = "--block takes a whole number from 1 to 65536, got '" + value + "'";
+            return false;
+        }
+        options.blockSize = *size;
+    }
+    else if (option == "--bits")
+    {
+        const auto bits = parseWholeNumber (value);
+        if (! bits || (*bits != 16 && *bits != 24 && *bits != 32))
+        {
+            error = "--bits takes 16, 24 or 32, got '" + value + "'";
+            return false;
+        }
+        options.bitsPerSample = *bits;
+    }
+    else if (option == "--bpm")
+    {
+        const auto bpm = value.getDoubleValue();
+        if (! value.trim().containsOnly ("0123456789.") || bpm < 20.0 || bpm > 999.0)
+        {
+            error = "--bpm takes a tempo from 20 to 999, got '" + value + "'";
+            return false;
+        }
+        options.bpm = bpm;
+    }
+    else if (option == "--preset")
+        options.preset = value;
+    else if (option == "--plugin")
+        options.plugin = cwd.getChildFile (value);
+    else if (option == "--state")
+        options.stateFile = cwd.getChildFile (value);
+    else if (option == "--save-state")
+        options.saveStateFile = cwd.getChildFile (value);
+
+    return true;
+}
+} // namespace
+
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& arguments, juce::String& error)
 {
     RenderOptions options;
+    bool noCompensation = false;
+    const std::map<juce::String, bool*> switches { { "--help", &options.showHelp }, { "-h", &options.showHelp },
+                                                   { "--list-params", &options.listParameters },
+                                                   { "--list-presets", &options.listPresets },
+                                                   { "--no-compensation", &noCompensation },
+                                                   { "--play", &options.play }, { "--quiet", &options.quiet } };
+    static const juce::StringArray valueOptions { "--set", "--block", "--bits", "--bpm", "--preset",
+                                                  "--plugin", "--state", "--save-state" };
     juce::StringArray positional;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto takeValue = [&]() -> std::optional<juce::String>
+
+        if (const auto found = switches.find (argument); found != switches.end())
+        {
+            *found->second = true;
+        }
+        else if (valueOptions.contains (argument))
         {
             if (i + 1 >= arguments.size())
             {
                 error = argument + " needs a value";
                 return std::nullopt;
             }
-            return arguments[++i];
-        };
-
-        if (argument == "--help" || argument == "-h")
-        {
-            options.showHelp = true;
-        }
-        else if (argument == "--list-params")
-        {
-            options.listParameters = true;
-        }
-        else if (argument == "--list-presets")
-        {
-            options.listPresets = true;
-        }
-        else if (argument == "--preset")
-        {
-            const auto value = takeValue();
-            if (! value)
+            if (! applyValueOption (options, argument, arguments[++i], error))
                 return std::nullopt;
-            options.preset = *value;
-        }
-        else if (argument == "--state" || argument == "--save-state")
-        {
-            const auto value = takeValue();
-            if (! value)
-                return std::nullopt;
-            (argument == "--state" ? options.stateFile : options.saveStateFile)
-                = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
-        }
-        else if (argument == "--no-compensation")
-        {
-            options.compensateLatency = false;
-        }
-        else if (argument == "--play")
-        {
-            options.play = true;
-        }
-        else if (argument == "--bpm")
-        {
-            const auto value = takeValue();
-            if (! value)
-                return std::nullopt;
-            const auto bpm = value->getDoubleValue();
-            if (! value->trim().containsOnly ("0123456789.") || bpm < 20.0 || bpm > 999.0)
-            {
-                error = "--bpm takes a tempo from 20 to 999, got '" + *value + "'";
-                return std::nullopt;
-            }
-            options.bpm = bpm;
-        }
-        else if (argument == "--quiet")
-        {
-            options.quiet = true;
-        }
-        else if (argument == "--set")
-        {
-            const auto value = takeValue();
-            if (! value)
-                return std::nullopt;
-            if (! value->contains ("="))
-            {
-                error = "--set takes ID=VALUE, got '" + *value + "'";
-                return std::nullopt;
-            }
-            options.settings.emplace_back (value->upToFirstOccurrenceOf ("=", false, false).trim(),
-                                           value->fromFirstOccurrenceOf ("=", false, false).trim());
-        }
-        else if (argument == "--block")
-        {
-            const auto value = takeValue();
-            if (! value)
-                return std::nullopt;
-            const auto size = parseWholeNumber (*value);
-            if (! size || *size < 1 || *size > 65536)
-            {
-                error = "--block takes a whole number from 1 to 65536, got '" + *value + "'";
-                return std::nullopt;
-            }
-            options.blockSize = *size;
-        }
-        else if (argument == "--bits")
-        {
-            const auto value = takeValue();
-            if (! value)
-                return std::nullopt;
-            const auto bits = parseWholeNumber (*value);
-            if (! bits || (*bits != 16 && *bits != 24 && *bits != 32))
-            {
-                error = "--bits takes 16, 24 or 32, got '" + *value + "'";
-                return std::nullopt;
-            }
-            options.bitsPerSample = *bits;
-        }
-        else if (argument == "--plugin")
-        {
-            const auto value = takeValue();
-            if (! value)
-                return std::nullopt;
-            options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
         }
         else if (argument.startsWith ("-") && argument != "-")
         {
@@ -178,6 +155,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
         }
     }
 
+    options.compensateLatency = ! noCompensation;
     if (options.plugin == juce::File())
         options.plugin = defaultPluginBundle();
 
