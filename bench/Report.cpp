@@ -14,7 +14,7 @@ juce::String benchmarkMarkdown (const std::vector<CostRow>& costs, const std::ve
        << "| engine | CPU ms per s of audio | real-time factor | cost vs Vexotune |\n|---|---:|---:|---:|\n";
     for (const auto& row : costs)
         md << "| " << row.engine << " | " << juce::String (row.cpuSecondsPerAudioSecond * 1000.0, 3) << " | "
-           << juce::String (row.realTimeFactor, 0) << "x | " << juce::String (row.ratioToOurs, 2) << "x |\n";
+           << juce::roundToInt (row.realTimeFactor) << "x | " << juce::String (row.ratioToOurs, 2) << "x |\n";
 
     md << "\n### Worst single 512-sample block of Vexotune (wheel +7)\n\n"
        << "| rate | channels | grain | worst block | share of the block's duration | 99.9th percentile share |\n|---|---:|---:|---:|---:|---:|\n";

@@ -108,13 +108,22 @@ void VexotuneEditor::Content::buildBackground()
         for (int x = (y / 12) % 2 == 1 ? 10 : 4; x < canvasWidth; x += 12)
             g.fillRect (juce::Rectangle<float> ((float) x, (float) y, 1.2f, 1.2f));
 
-    // Circuit traces: seeded, so every build, window and theme shows the same pattern.
+    drawBackgroundTraces (g, palette::accent.withAlpha ((juce::uint8) 9));
+
+    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, width / 2.0f, height / 2.0f,
+                                             juce::Colours::black.withAlpha ((juce::uint8) 140), 0.0f, 0.0f, true));
+    g.fillAll();
+}
+
+void VexotuneEditor::Content::drawBackgroundTraces (juce::Graphics& g, juce::Colour colour)
+{
+    // Seeded: every build, window and theme shows the same pattern.
     juce::Random random (77);
-    g.setColour (palette::accent.withAlpha ((juce::uint8) 9));
+    g.setColour (colour);
     for (int trace = 0; trace < 26; ++trace)
     {
-        float x = random.nextFloat() * width;
-        float y = random.nextFloat() * height;
+        float x = random.nextFloat() * (float) canvasWidth;
+        float y = random.nextFloat() * (float) canvasHeight;
         juce::Path path;
         path.startNewSubPath (x, y);
         for (int segment = 0; segment < 4; ++segment)
@@ -129,10 +138,6 @@ void VexotuneEditor::Content::buildBackground()
         g.strokePath (path, juce::PathStrokeType (1.0f));
         g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre ({ x, y }));
     }
-
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, width / 2.0f, height / 2.0f,
-                                             juce::Colours::black.withAlpha ((juce::uint8) 140), 0.0f, 0.0f, true));
-    g.fillAll();
 }
 
 void VexotuneEditor::Content::drawStaticLayer (juce::Graphics& g)

@@ -37,6 +37,9 @@ public:
         void resized() override {}
 
         void buildBackground();
+
+        // The background's 26 circuit traces: seeded, so the pattern never changes.
+        static void drawBackgroundTraces (juce::Graphics& g, juce::Colour colour);
         void drawStaticLayer (juce::Graphics&);
         void applyThemeChange();
 

@@ -229,6 +229,36 @@ TEST_F (EditorTest, TheBackgroundPatternIsTheSameEveryTime)
     });
 }
 
+TEST_F (EditorTest, TheTracesTakeTheSamePixelsInEveryTheme)
+{
+    test::onMessageThread ([]
+    {
+        const auto tracesIn = [] (int theme)
+        {
+            applyTheme (theme);
+            juce::Image image (juce::Image::ARGB, 1120, 700, true);
+            juce::Graphics g (image);
+            VexotuneEditor::Content::drawBackgroundTraces (g, palette::accent.withAlpha ((juce::uint8) 9));
+            return image;
+        };
+
+        const auto first = tracesIn (0);
+        int traced = 0;
+        for (int theme = 1; theme < (int) getThemes().size(); ++theme)
+        {
+            const auto other = tracesIn (theme);
+            for (int y = 0; y < 700; ++y)
+                for (int x = 0; x < 1120; ++x)
+                {
+                    ASSERT_EQ (first.getPixelAt (x, y).getAlpha(), other.getPixelAt (x, y).getAlpha()) << x << "," << y;
+                    traced += theme == 1 && first.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+                }
+        }
+        EXPECT_GT (traced, 2000); // 26 traces of four segments each
+        applyTheme (0);
+    });
+}
+
 TEST_F (EditorTest, TheFrameLoopRunsOnScreen)
 {
     open();
