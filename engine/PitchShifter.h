@@ -28,9 +28,7 @@ public:
 
     int getBaseDelay() const noexcept { return baseDelay; }
     double getGrainLength() const noexcept { return currentGrain; }
-    double getTargetGrain() const noexcept { return targetGrain; }
     double getSampleRate() const noexcept { return sampleRate; }
-    int getNumPreparedChannels() const noexcept { return (int) delayLines.size(); }
     int getBufferSize() const noexcept { return bufferSize; }
     int getQuarterWindow() const noexcept { return quarterWindow; }
     int getFineWindow() const noexcept { return fineWindow; }

@@ -12,8 +12,6 @@ void raiseTo (std::atomic<float>& peak, float value)
     auto current = peak.load();
     while (value > current && ! peak.compare_exchange_weak (current, value)) {}
 }
-
-
 } // namespace
 
 VexotuneProcessor::VexotuneProcessor()
