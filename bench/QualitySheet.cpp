@@ -293,7 +293,7 @@ int main (int argc, char** argv)
     for (const auto& q : engines)
         spectra.push_back ({ q.name, q.spectrum });
     writePng (plotSpectra (spectra, rate, 440.0 * std::exp2 (7.0 / 12.0), "440 Hz sine shifted +7 semitones (target 659.3 Hz)"),
-              folder.getChildFile ("spectrum-plus7.png"));
+              folder.getChildFile ("shifted-sine-plus7.png"));
 
     std::vector<std::string> names;
     std::vector<std::vector<double>> errors;
