@@ -1,6 +1,7 @@
 #include "engine/PitchShifter.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
+#include "tests/unit/PlainPitchShifter.h"
 
 #include <gtest/gtest.h>
 
@@ -216,5 +217,85 @@ TEST (PitchShifter, CrossfadeWeightMatchesTheRaisedCosine)
     }
     EXPECT_LT (worst, 1.0e-6);
     EXPECT_EQ (PitchShifter::raisedCosine (0.0), 0.0f); // silent exactly where a tap wraps
+}
+} // namespace
+
+namespace
+{
+// A stereo phrase and a ratio path that visits everything the shifter does: idle, the start of
+// shifting, steady shifts up and down, a glide, a grain change, the dead band and the fade back.
+struct Journey
+{
+    std::vector<float> left, right, ratios;
+    double sampleRate = 0.0;
+};
+
+Journey makeJourney (double sampleRate, double seconds)
+{
+    Journey j;
+    j.sampleRate = sampleRate;
+    const auto numSamples = (int) (sampleRate * seconds);
+    const auto noiseL = test::makeNoise (numSamples, 0.05f, 3), noiseR = test::makeNoise (numSamples, 0.05f, 4);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double t = i / sampleRate;
+        j.left.push_back ((float) (0.4 * (2.0 * std::fmod (t * 220.0, 1.0) - 1.0)) + noiseL[(size_t) i]);
+        j.right.push_back ((float) (0.3 * std::sin (2.0 * 3.14159265358979323846 * 330.0 * t)) + noiseR[(size_t) i]);
+
+        double semitones = 0.0;
+        if (t >= 0.2 && t < 0.9) semitones = 7.0;
+        else if (t >= 0.9 && t < 1.4) semitones = 7.0 - 19.0 * (t - 0.9) / 0.5; // glide down to -12
+        else if (t >= 1.4 && t < 2.0) semitones = -12.0;
+        else if (t >= 2.0 && t < 2.3) semitones = 0.008;                        // inside the dead band
+        else if (t >= 2.3) semitones = 12.0 * std::sin (t * 3.0);             // keeps moving
+        j.ratios.push_back ((float) std::exp2 (semitones / 12.0));
+    }
+    return j;
+}
+
+// Runs both shifters over the journey in uneven blocks, with the grain and needDry changing
+// between blocks; returns the two outputs and the two dry buffers.
+template <typename Shifter>
+std::vector<std::vector<float>> runJourney (Shifter& shifter, const Journey& j)
+{
+    std::vector<std::vector<float>> out { j.left, j.right, std::vector<float> (j.left.size()), std::vector<float> (j.left.size()) };
+    const int blockSizes[] = { 512, 1, 17, 128, 129, 300, 1000, 64 };
+    const double grains[] = { 0.06, 0.015, 0.2, 0.06 }; // seconds
+    size_t start = 0;
+
+    for (int block = 0; start < j.left.size(); ++block)
+    {
+        const auto n = std::min<size_t> ((size_t) blockSizes[block % 8], j.left.size() - start);
+        shifter.setTargetGrain (grains[(start * 4) / j.left.size()] * j.sampleRate);
+        float* io[] = { out[0].data() + start, out[1].data() + start };
+        float* dry[] = { out[2].data() + start, out[3].data() + start };
+        shifter.process (io, dry, 2, (int) n, j.ratios.data() + start, block % 3 == 0);
+        start += n;
+    }
+    return out;
+}
+
+TEST (PitchShifter, SoundsTheSameAsThePlainPerSampleShifter)
+{
+    for (const double sampleRate : { rate, 96000.0 })
+    {
+        const auto journey = makeJourney (sampleRate, 3.0);
+        PitchShifter fast;
+        test::PlainPitchShifter plain;
+        fast.prepare (sampleRate, 2);
+        plain.prepare (sampleRate, 2);
+
+        const auto expected = runJourney (plain, journey);
+        const auto actual = runJourney (fast, journey);
+        for (size_t ch = 0; ch < 4; ++ch)
+        {
+            float worst = 0.0f;
+            size_t where = 0;
+            for (size_t i = 0; i < expected[ch].size(); ++i)
+                if (const float d = std::abs (expected[ch][i] - actual[ch][i]); d > worst)
+                    worst = d, where = i;
+            EXPECT_LT (worst, 2.0e-5f) << sampleRate << " Hz, buffer " << ch << ", sample " << where;
+        }
+    }
 }
 } // namespace
