@@ -1,5 +1,7 @@
 #include "engine/PitchShifter.h"
 
+#include "engine/DelayLineReads.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,48 +15,15 @@ int nextPowerOfTwo (int value)
     return size;
 }
 
-// floor() for values well inside the int range, without a library call or a branch.
-int floorToInt (double x) noexcept
-{
-    const auto truncated = (int) x;
-    return truncated - (int) ((double) truncated > x);
-}
 
-double fractionalPart (double x) noexcept
+// Copies n values into a ring at `first`, wrapping at its end.
+void copyIntoRing (const float* source, float* ring, int ringSize, int first, int n)
 {
-    return x - (double) floorToInt (x);
-}
-
-float normalisedCorrelation (float sumAB, float sumAA, float sumBB)
-{
-    return sumAB / std::sqrt (sumAA * sumBB + 1.0e-12f);
-}
-
-// Σab over n values, four lanes at a time.
-float dotProduct (const float* a, const float* b, int n) noexcept
-{
-    float lanes[4] {};
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-        for (int lane = 0; lane < 4; ++lane)
-            lanes[lane] += a[k + lane] * b[k + lane];
-    for (; k < n; ++k)
-        lanes[0] += a[k] * b[k];
-    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    const int beforeEnd = std::min (n, ringSize - first);
+    std::copy (source, source + beforeEnd, ring + first);
+    std::copy (source + beforeEnd, source + n, ring);
 }
 } // namespace
-
-float PitchShifter::raisedCosine (double phase) noexcept
-{
-    // 0.5 - 0.5 cos (2 pi p) = sin² (pi p); sin is symmetric about p = 0.5, and on 0 … pi/2 an
-    // odd polynomial to the 13th power is exact to about 6e-8.
-    const double p = phase > 0.5 ? 1.0 - phase : phase;
-    const double x = 3.14159265358979323846 * p;
-    const double x2 = x * x;
-    const double s = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0
-                         + x2 * (1.0 / 362880.0 + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0)))))));
-    return (float) (s * s);
-}
 
 void PitchShifter::prepare (double newSampleRate, int numChannels)
 {
@@ -66,14 +35,24 @@ void PitchShifter::prepare (double newSampleRate, int numChannels)
     bufferSize = nextPowerOfTwo ((int) std::ceil (sampleRate * 0.4) + 16);
     bufferMask = bufferSize - 1;
 
-    delayLines.assign ((size_t) std::max (1, numChannels), std::vector<float> ((size_t) bufferSize, 0.0f));
+    const auto lineLength = (size_t) (bufferSize + guardSamples);
+    delayLines.assign ((size_t) std::max (1, numChannels), std::vector<float> (lineLength, 0.0f));
     monoAnalysis.assign ((size_t) bufferSize, 0.0f);
     quarterAnalysis.assign ((size_t) bufferSize / 4, 0.0f);
     quarterMask = bufferSize / 4 - 1;
     quarterWindow = std::max (8, fineWindow / 4);
     coarseCandidate.assign ((size_t) (quarterWindow + baseDelay / 2 + 8), 0.0f);
     coarseReference.assign ((size_t) quarterWindow, 0.0f);
-    plan.assign ((size_t) maxChunk, {});
+
+    for (auto* chunk : { &chunkGrain, &chunkIncrement, &chunkPhase, &chunkPhaseB, &chunkOffsetA,
+                         &chunkOffsetB, &chunkDelayA, &chunkDelayB, &chunkDryDelay })
+        chunk->assign ((size_t) maxChunk, 0.0);
+    for (auto* chunk : { &chunkBlend, &gainA, &gainB, &monoScratch, &wetScratch })
+        chunk->assign ((size_t) maxChunk, 0.0f);
+    for (auto* indices : { &dryIndex, &tapIndexA, &tapIndexB })
+        indices->assign ((size_t) maxChunk, 0);
+    for (auto* weights : { &dryWeights, &tapWeightsA, &tapWeightsB })
+        weights->assign ((size_t) maxChunk * 4, 0.0f);
 
     targetGrain = sampleRate * 0.06;
     reset();
@@ -94,6 +73,7 @@ void PitchShifter::reset()
     offsetA = offsetB = 0.0;
     wasShifting = false;
     dryBlend = 1.0f;
+    blendSettled = false;
 }
 
 void PitchShifter::setTargetGrain (double samples)
@@ -109,239 +89,151 @@ void PitchShifter::process (float* const* io, float* const* dryOut, int numChann
 {
     const int channels = std::min (numChannels, (int) delayLines.size());
 
-    // In chunks: the per-sample tap state is planned for a chunk first, then every channel is
-    // rendered from the plan in a tight loop. A chunk is far shorter than the ring's spare room,
-    // so writing a whole chunk ahead never overwrites anything a read of that chunk needs.
+    // In chunks: a chunk's input is written first, then its tap state is worked out sample by
+    // sample, then its reads are planned and every channel is rendered from the plan. A chunk
+    // is far shorter than the ring's spare room, so writing it ahead never overwrites anything
+    // a read or a splice search of that chunk needs.
     for (int start = 0; start < numSamples; start += maxChunk)
     {
         const int n = std::min (maxChunk, numSamples - start);
-        planChunk (io, channels, start, n, ratios + start, needDry);
+        const int firstWrite = writeIndex;
+
+        writeInputs (io, channels, start, n);
+        advanceTaps (ratios + start, n);
+        planReads (firstWrite, n, needDry);
 
         for (int ch = 0; ch < channels; ++ch)
-            renderChunk (delayLines[(size_t) ch].data(), io[ch] + start, dryOut[ch] + start, n);
+            renderChannel (delayLines[(size_t) ch].data(), io[ch] + start, dryOut[ch] + start, n, needDry);
     }
 }
 
-void PitchShifter::planChunk (float* const* io, int channels, int start, int n, const float* ratios, bool needDry)
+void PitchShifter::writeInputs (float* const* io, int channels, int start, int n)
 {
-    const double grainCoef = 1.0 - std::exp (-1.0 / (sampleRate * 0.05));
-    const auto blendCoef = (float) (1.0 - std::exp (-1.0 / (sampleRate * 0.012)));
-    const int base = baseDelay + 2;
+    const int first = writeIndex;
+    float* mono = monoScratch.data();
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float* in = io[ch] + start;
+        float* line = delayLines[(size_t) ch].data();
+        copyIntoRing (in, line, bufferSize, first, n);
+        std::copy (line, line + guardSamples, line + bufferSize);
+
+        for (int i = 0; i < n; ++i)
+            mono[i] = ch == 0 ? in[i] : mono[i] + in[i];
+    }
+
     const float inverse = 1.0f / (float) std::max (1, channels);
+    for (int i = 0; i < n; ++i)
+        mono[i] *= inverse;
+    copyIntoRing (mono, monoAnalysis.data(), bufferSize, first, n);
 
+    // The quarter-rate signal: the mean of every aligned group of four.
+    int i = 0;
+    for (; i < n && ((first + i) & 3) != 0; ++i)
+        quarterAccumulator += mono[i];
+    if (i > 0 && ((first + i) & 3) == 0)
+    {
+        quarterAnalysis[(size_t) (((first + i - 1) >> 2) & quarterMask)] = quarterAccumulator * 0.25f;
+        quarterAccumulator = 0.0f;
+    }
+    for (; i + 4 <= n; i += 4)
+        quarterAnalysis[(size_t) (((first + i) >> 2) & quarterMask)] = (((mono[i] + mono[i + 1]) + mono[i + 2]) + mono[i + 3]) * 0.25f;
+    for (; i < n; ++i)
+        quarterAccumulator += mono[i];
+}
+
+void PitchShifter::planReads (int firstWrite, int n, bool needDry)
+{
+    // What the chunk reads: only the dry position while the blend is (nearly) all dry, only
+    // the taps while it is (nearly) all wet and the caller has no use for the dry signal.
+    bool anyDry = needDry, allDry = true, allWet = true;
     for (int i = 0; i < n; ++i)
     {
-        currentGrain += (targetGrain - currentGrain) * grainCoef;
-        const double g = currentGrain;
+        const float blend = chunkBlend[(size_t) i];
+        anyDry |= blend > 0.0005f;
+        allDry &= blend > 0.9995f;
+        allWet &= blend <= 0.0005f;
+    }
+    chunkReadsDry = anyDry;
+    chunkMode = allDry ? ChunkMode::dryOnly : allWet ? ChunkMode::wetOnly : ChunkMode::blended;
 
-        float sum = 0.0f;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            const float in = io[ch][start + i];
-            delayLines[(size_t) ch][(size_t) writeIndex] = in;
-            sum += in;
-        }
+    // The planning works in fours; the chunk arrays have room for that.
+    const int padded = (n + 3) & ~3;
+    const double base = baseDelay + 2;
 
-        const float mono = sum * inverse;
-        monoAnalysis[(size_t) writeIndex] = mono;
+    if (chunkReadsDry)
+    {
+        // A settled grain keeps the dry delay still: one plan, read sliding one sample on each time.
+        const int planned = grainSettled ? 1 : padded;
+        for (int i = 0; i < planned; ++i)
+            chunkDryDelay[(size_t) i] = chunkGrain[(size_t) i] * 0.5 + base;
+        delayreads::planReads (chunkDryDelay.data(), nullptr, firstWrite, bufferMask, (planned + 3) & ~3,
+                               dryIndex.data(), dryWeights.data());
+    }
 
-        quarterAccumulator += mono;
-        if ((writeIndex & 3) == 3)
-        {
-            quarterAnalysis[(size_t) ((writeIndex / 4) & quarterMask)] = quarterAccumulator * 0.25f;
-            quarterAccumulator = 0.0f;
-        }
-
-        // A ratio above 1 makes the phase fall: the tap delay shrinks and the pitch rises.
-        const auto ratio = (double) ratios[i];
-        phaseA = fractionalPart ((1.0 - ratio) / g + phaseA);
-        const double phaseB = fractionalPart (phaseA + 0.5);
-        const bool shifting = std::abs (ratio - 1.0) > 0.0008;
-
-        if (shifting && ! wasShifting)
-        {
-            // Shifting starts: align both taps to the dry position the listener hears now.
-            const double dryDelay = g * 0.5 + base;
-            offsetA = findSpliceOffset (phaseA * g + base, dryDelay);
-            offsetB = findSpliceOffset (phaseB * g + base, dryDelay);
-        }
-        wasShifting = shifting;
-
-        if (std::abs (phaseA - previousPhaseA) > 0.5)
-            offsetA = findSpliceOffset (phaseA * g + base, phaseB * g + base + offsetB);
-
-        if (std::abs (phaseB - previousPhaseB) > 0.5)
-            offsetB = findSpliceOffset (phaseB * g + base, phaseA * g + base + offsetA);
-
-        previousPhaseB = phaseB;
-        previousPhaseA = phaseA;
-
+    if (chunkMode != ChunkMode::dryOnly)
+    {
         // A tap's weight is 0 exactly where its phase wraps, so its jump is never heard.
-        const float weightA = raisedCosine (phaseA);
-        const float weightB = 1.0f - weightA;
-
-        dryBlend += ((shifting ? 0.0f : 1.0f) - dryBlend) * blendCoef;
-
-        auto& step = plan[(size_t) i];
-        step.computeDry = needDry || dryBlend > 0.0005f;
-        step.readTaps = dryBlend <= 0.9995f;  // else only the dry position is read
-        step.blend = dryBlend > 0.0005f ? dryBlend : 0.0f;
-        if (step.computeDry)
-            step.dry = prepareRead (g * 0.5 + base, 1.0f);
-        if (step.readTaps)
+        for (int i = 0; i < padded; ++i)
         {
-            step.tapA = prepareRead (phaseA * g + base + offsetA, weightA);
-            step.tapB = prepareRead (phaseB * g + base + offsetB, weightB);
+            gainA[(size_t) i] = raisedCosine ((float) chunkPhase[(size_t) i]);
+            gainB[(size_t) i] = 1.0f - gainA[(size_t) i];
         }
 
-        writeIndex = (writeIndex + 1) & bufferMask;
+        delayreads::planReads (chunkDelayA.data(), gainA.data(), firstWrite, bufferMask, padded, tapIndexA.data(), tapWeightsA.data());
+        delayreads::planReads (chunkDelayB.data(), gainB.data(), firstWrite, bufferMask, padded, tapIndexB.data(), tapWeightsB.data());
     }
 }
 
-void PitchShifter::renderChunk (const float* line, float* out, float* dryOut, int n) const noexcept
+void PitchShifter::readDry (const float* line, float* dry, int n) const noexcept
 {
+    if (! grainSettled)
+    {
+        delayreads::readOne (line, dryIndex.data(), dryWeights.data(), dry, n);
+        return;
+    }
+
+    // Up to the end of the ring, then on from its start.
+    const int first = dryIndex[0];
+    const int beforeEnd = std::min (n, bufferSize - first);
+    delayreads::readSliding (line, first, dryWeights.data(), dry, beforeEnd);
+    delayreads::readSliding (line, 0, dryWeights.data(), dry + beforeEnd, n - beforeEnd);
+}
+
+void PitchShifter::renderChannel (const float* line, float* out, float* dryOut, int n, bool needDry)
+{
+    if (chunkReadsDry)
+        readDry (line, dryOut, n);
+    else
+        std::fill (dryOut, dryOut + n, 0.0f);
+
+    if (chunkMode == ChunkMode::dryOnly)
+    {
+        std::copy (dryOut, dryOut + n, out);
+        return;
+    }
+
+    const auto readTaps = [&] (float* wet)
+    {
+        delayreads::readTwo (line, tapIndexA.data(), tapWeightsA.data(), tapIndexB.data(), tapWeightsB.data(), wet, n);
+    };
+
+    if (chunkMode == ChunkMode::wetOnly)
+    {
+        readTaps (out);
+        return;
+    }
+
+    float* wet = wetScratch.data();
+    readTaps (wet);
+
     for (int i = 0; i < n; ++i)
     {
-        const auto& step = plan[(size_t) i];
-        const float dry = step.computeDry ? apply (line, step.dry) : 0.0f;
-        float value = dry;
-
-        if (step.readTaps)
-        {
-            const float wet = apply (line, step.tapB) + apply (line, step.tapA);
-            value = step.blend > 0.0f ? wet + (dry - wet) * step.blend : wet;
-        }
-
-        out[i] = value;
+        const float blend = chunkBlend[(size_t) i];
+        const float dry = needDry || blend > 0.0005f ? dryOut[i] : 0.0f;
+        const float mixed = blend > 0.0005f ? wet[i] + (dry - wet[i]) * blend : wet[i];
+        out[i] = blend <= 0.9995f ? mixed : dry;
         dryOut[i] = dry;
     }
-}
-
-PitchShifter::Read PitchShifter::prepareRead (double delay, float gain) const noexcept
-{
-    // 4-point Catmull-Rom (cubic Hermite) at position writeIndex - delay, as weights on
-    // x[k-1], x[k], x[k+1], x[k+2]; `gain` (the tap's crossfade weight) is folded in.
-    const double position = (double) writeIndex - delay;
-    Read read;
-    read.k = floorToInt (position);
-    const auto t = (float) (position - (double) read.k);
-    const float t2 = t * t, t3 = t2 * t;
-    read.w[0] = gain * (-0.5f * t3 + t2 - 0.5f * t);
-    read.w[1] = gain * (1.5f * t3 - 2.5f * t2 + 1.0f);
-    read.w[2] = gain * (-1.5f * t3 + 2.0f * t2 + 0.5f * t);
-    read.w[3] = gain * (0.5f * t3 - 0.5f * t2);
-    return read;
-}
-
-float PitchShifter::apply (const float* line, const Read& read) const noexcept
-{
-    // Two's-complement masking wraps negative indices.
-    const int k = read.k;
-    return line[(k - 1) & bufferMask] * read.w[0] + line[k & bufferMask] * read.w[1]
-         + line[(k + 1) & bufferMask] * read.w[2] + line[(k + 2) & bufferMask] * read.w[3];
-}
-
-double PitchShifter::findSpliceOffset (double candidateDelay, double referenceDelay)
-{
-    const auto refD = (int) std::lround (referenceDelay);
-    const auto candD = (int) std::lround (candidateDelay);
-    const int range = baseDelay;
-
-    // Coarse search on the quarter-rate signal; the bonus keeps the unmoved position unless
-    // another one is clearly better.
-    float best = coarseCorrelation (0, candD, refD) + 0.02f;
-    int bestOffset = 0;
-
-    // The candidates' stretches slide by one quarter-rate value per 4-sample step of the offset:
-    // unwrap the ring once, then every candidate is a plain run of memory.
-    const int candidates = (2 * range) / 4 + 1;
-    const int firstStart = (writeIndex - candD + range) >> 2; // the stretch of o = -range
-    for (int j = 0; j < quarterWindow + candidates - 1; ++j)
-        coarseCandidate[(size_t) j] = quarterAnalysis[(size_t) ((firstStart - 1 - j) & quarterMask)];
-
-    const int referenceStart = (((writeIndex - refD) >> 2) & quarterMask) - 1;
-    for (int k = 0; k < quarterWindow; ++k)
-        coarseReference[(size_t) k] = quarterAnalysis[(size_t) ((referenceStart - k) & quarterMask)];
-
-    // The reference's energy is the same for every candidate, and each candidate's energy is
-    // its neighbour's with one value in and one out.
-    const float* candidate = coarseCandidate.data();
-    const float* reference = coarseReference.data();
-    const float sumBB = dotProduct (reference, reference, quarterWindow);
-    float sumAA = dotProduct (candidate, candidate, quarterWindow);
-
-    for (int c = 0; c < candidates; ++c)
-    {
-        if (c > 0)
-        {
-            const float in = candidate[c + quarterWindow - 1], out = candidate[c - 1];
-            sumAA = std::max (0.0f, sumAA + in * in - out * out);
-        }
-
-        const float score = normalisedCorrelation (dotProduct (candidate + c, reference, quarterWindow), sumAA, sumBB);
-        if (score > best)
-        {
-            best = score;
-            bestOffset = -range + 4 * c;
-        }
-    }
-
-    // Fine search at full rate around the coarse winner.
-    float bestScore = fineCorrelation (bestOffset, candD, refD);
-    int result = bestOffset;
-
-    for (int o = bestOffset - 3; o <= bestOffset + 3; ++o)
-    {
-        if (o == bestOffset || o < -range || o > range)
-            continue;
-
-        const float score = fineCorrelation (o, candD, refD);
-        if (score > bestScore)
-        {
-            bestScore = score;
-            result = o;
-        }
-    }
-
-    return (double) result;
-}
-
-float PitchShifter::coarseCorrelation (int offset, int candidateDelay, int referenceDelay) const
-{
-    // Arithmetic shifts round negative positions down.
-    const int q = ((writeIndex - candidateDelay - offset) >> 2) & quarterMask;
-    const int p = (((writeIndex - referenceDelay) >> 2) & quarterMask) - 1;
-    const float* data = quarterAnalysis.data();
-
-    float sumAA = 0.0f, sumBB = 0.0f, sumAB = 0.0f;
-    for (int k = 0; k < quarterWindow; ++k)
-    {
-        const float a = data[(q - 1 - k) & quarterMask];
-        const float b = data[(p - k) & quarterMask];
-        sumAA += a * a;
-        sumBB += b * b;
-        sumAB += a * b;
-    }
-
-    return normalisedCorrelation (sumAB, sumAA, sumBB);
-}
-
-float PitchShifter::fineCorrelation (int offset, int candidateDelay, int referenceDelay) const
-{
-    const int count = (fineWindow + 1) / 2;
-    const int candidateStart = writeIndex - candidateDelay - offset;
-    const int referenceStart = writeIndex - referenceDelay;
-    const float* data = monoAnalysis.data();
-
-    float sumAA = 0.0f, sumBB = 0.0f, sumAB = 0.0f;
-    for (int k = 0; k < count; ++k)
-    {
-        const float a = data[(candidateStart - 2 * k) & bufferMask];
-        const float b = data[(referenceStart - 2 * k) & bufferMask];
-        sumAA += a * a;
-        sumBB += b * b;
-        sumAB += a * b;
-    }
-
-    return normalisedCorrelation (sumAB, sumAA, sumBB);
 }

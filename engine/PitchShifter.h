@@ -41,34 +41,32 @@ public:
     // matches the stretch before referenceDelay. Public for testing.
     double findSpliceOffset (double candidateDelay, double referenceDelay);
 
-
-    // The crossfade weight of a tap at `phase`: 0.5 - 0.5 cos (2 pi phase), within 1e-7.
-    static float raisedCosine (double phase) noexcept;
+    // The crossfade weight of a tap at `phase`: 0.5 - 0.5 cos (2 pi phase), within 1e-6.
+    static float raisedCosine (float phase) noexcept
+    {
+        // = sin² (pi p); sin is symmetric about p = 0.5, and on 0 … pi/2 its series to the
+        // 11th power is exact to 6e-8. Branch-free, so that a loop of it vectorises.
+        const float p = phase < 1.0f - phase ? phase : 1.0f - phase;
+        const float x = 3.14159265f * p;
+        const float x2 = x * x;
+        const float s = x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f
+                             + x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
+        return s * s;
+    }
 
 private:
-    // A Catmull-Rom read at a fractional delay, as four weights on line[k - 1 … k + 2]; the
-    // position and weights are worked out once and applied to every channel.
-    struct Read
-    {
-        int k = 0;
-        float w[4] {};
-    };
+    static constexpr int maxChunk = 128; // samples planned at once, far less than the ring's spare room
+    static constexpr int guardSamples = 3; // copies of a line's first samples past its end
 
-    // What one sample of a chunk reads: the dry position and the two weighted taps.
-    struct PlannedSample
-    {
-        Read dry, tapA, tapB;
-        float blend = 0.0f;      // share of the dry signal mixed over the taps (0: none)
-        bool computeDry = true;
-        bool readTaps = false;
-    };
-
-    static constexpr int maxChunk = 128;
-
-    void planChunk (float* const* io, int channels, int start, int n, const float* ratios, bool needDry);
-    void renderChunk (const float* line, float* out, float* dryOut, int n) const noexcept;
-    Read prepareRead (double delay, float gain) const noexcept;
-    float apply (const float* line, const Read& read) const noexcept;
+    void writeInputs (float* const* io, int channels, int start, int n);
+    void advanceTaps (const float* ratios, int n);
+    void smoothGrain (int n);
+    void smoothBlend (int n);
+    void advancePhases (int firstWrite, int n);
+    void advanceEachSample (const float* ratios, int firstWrite, int n);
+    void planReads (int firstWrite, int n, bool needDry);
+    void readDry (const float* line, float* dry, int n) const noexcept;
+    void renderChannel (const float* line, float* out, float* dryOut, int n, bool needDry);
 
     float coarseCorrelation (int offset, int candidateDelay, int referenceDelay) const;
     float fineCorrelation (int offset, int candidateDelay, int referenceDelay) const;
@@ -77,7 +75,19 @@ private:
     std::vector<float> monoAnalysis;
     std::vector<float> quarterAnalysis;
     std::vector<float> coarseCandidate, coarseReference; // unwrapped stretches for the search
-    std::vector<PlannedSample> plan;
+
+    // The current chunk, sample by sample: the tap state, then the reads planned from it
+    // (an index and four weights per read) and the reads themselves, shared by all channels.
+    std::vector<double> chunkGrain, chunkIncrement, chunkPhase, chunkPhaseB, chunkOffsetA, chunkOffsetB;
+    std::vector<double> chunkDelayA, chunkDelayB, chunkDryDelay;
+    std::vector<float> chunkBlend, gainA, gainB;
+    std::vector<int> dryIndex, tapIndexA, tapIndexB;
+    std::vector<float> dryWeights, tapWeightsA, tapWeightsB;
+    std::vector<float> monoScratch, wetScratch;
+    enum class ChunkMode { dryOnly, wetOnly, blended };
+    ChunkMode chunkMode = ChunkMode::dryOnly;
+    bool chunkReadsDry = false;
+
     int quarterMask = 0;
     int quarterWindow = 96;
     float quarterAccumulator = 0.0f;
@@ -95,4 +105,6 @@ private:
     double targetGrain = 0.0;
     double currentGrain = 0.0;
     float dryBlend = 1.0f;
+    bool blendSettled = false; // dryBlend has stopped moving toward its current target
+    bool grainSettled = false; // so had currentGrain at the start of the chunk
 };

@@ -10,9 +10,11 @@
 
 namespace
 {
+// floor() without a library call: the clock is read on every sample.
 int64_t floorToInt64 (double value)
 {
-    return (int64_t) std::floor (value);
+    const auto truncated = (int64_t) value;
+    return truncated - (int64_t) ((double) truncated > value);
 }
 
 int wrapStep (int64_t counter, int numSteps)
@@ -165,6 +167,18 @@ void VexotuneProcessor::renderPitchTargets (const BlockSettings& s, int numSampl
 
         ratioBuffer[(size_t) i] = currentRatio;
         stepClock += clockIncrement;
+
+        // A held pitch (wheel arrived, glide over, ratio up to date): until the next step only
+        // the clock moves, and every sample gets the same ratio.
+        if (hasSettled (smoothedWheel, s.wheel, s.wheelCoef) && glidePosition >= glideLength
+            && juce::exactlyEqual (target, glideTarget) && juce::exactlyEqual (glideValue, lastRatioPitch))
+        {
+            while (i + 1 < numSamples && floorToInt64 (stepClock) == lastStepCounter)
+            {
+                ratioBuffer[(size_t) ++i] = currentRatio;
+                stepClock += clockIncrement;
+            }
+        }
     }
 
     lastTarget = target;

@@ -96,6 +96,7 @@ void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPe
     dryBuffer.clear();
 
     ratioBuffer.assign ((size_t) block, 1.0f);
+    monoBuffer.assign ((size_t) block, 0.0f);
 
     lastStepCounter = std::numeric_limits<int64_t>::min();
     stepClock = 0.0;
@@ -141,6 +142,8 @@ void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // Only a block larger than the prepared size allocates here.
     if ((int) ratioBuffer.size() < numSamples)
         ratioBuffer.resize ((size_t) numSamples, 1.0f);
+    if ((int) monoBuffer.size() < numSamples)
+        monoBuffer.resize ((size_t) numSamples, 0.0f);
     if (dryBuffer.getNumSamples() < numSamples || dryBuffer.getNumChannels() < totalOut)
     {
         dryBuffer.setSize (juce::jmax (1, totalOut), numSamples, false, true, true);
@@ -183,21 +186,20 @@ void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     silenceSeconds.store ((float) ((double) silenceCounter / sampleRate));
 
     const bool feedEditor = editorOpen.load();
-    const float monoScale = 1.0f / (float) juce::jmax (1, numCh);
-    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    RingRegions ring;
 
     if (feedEditor)
     {
-        audioFifo.prepareToWrite (numSamples, start1, size1, start2, size2);
-        const int written = size1 + size2;
+        audioFifo.prepareToWrite (numSamples, ring.start1, ring.size1, ring.start2, ring.size2);
+        const float monoScale = 1.0f / (float) juce::jmax (1, numCh);
 
         // The input mono mix goes into the ring directly, region by region.
-        for (int i = 0; i < written; ++i)
+        for (int i = 0; i < ring.size1 + ring.size2; ++i)
         {
             float sum = 0.0f;
             for (int ch = 0; ch < numCh; ++ch)
                 sum += buffer.getSample (ch, i);
-            const int ringIndex = i < size1 ? start1 + i : start2 + (i - size1);
+            const int ringIndex = i < ring.size1 ? ring.start1 + i : ring.start2 + (i - ring.size1);
             inputRing[(size_t) ringIndex] = sum * monoScale;
         }
     }
@@ -205,56 +207,14 @@ void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     renderPitchTargets (settings, numSamples);
 
     const bool needDry = needsDrySignal (mixValue->load(), smoothedMix);
-    auto* const* channels = buffer.getArrayOfWritePointers();
-    auto* const* dryChannels = dryBuffer.getArrayOfWritePointers();
-    shifter.process (channels, dryChannels, numCh, numSamples, ratioBuffer.data(), needDry);
+    shifter.process (buffer.getArrayOfWritePointers(), dryBuffer.getArrayOfWritePointers(), numCh, numSamples,
+                     ratioBuffer.data(), needDry);
 
-    // Mix, gain, output metering and scope frames.
-    const float k = onePoleCoefficient (sampleRate, 0.02);
-    float blockOutputPeak = 0.0f;
-    const int ringWritten = size1 + size2;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        smoothedMix += (settings.mix - smoothedMix) * k;
-        smoothedGain += (settings.gain - smoothedGain) * k;
-
-        float sum = 0.0f;
-        for (int ch = 0; ch < numCh; ++ch)
-        {
-            const float dry = dryChannels[ch][i];
-            const float out = (dry + (channels[ch][i] - dry) * smoothedMix) * smoothedGain;
-            channels[ch][i] = out;
-            sum += out;
-        }
-
-        const float mono = sum * monoScale;
-        blockOutputPeak = juce::jmax (blockOutputPeak, std::abs (mono));
-        scopeMin = juce::jmin (scopeMin, mono);
-        scopeMax = juce::jmax (scopeMax, mono);
-
-        if (feedEditor && i < ringWritten)
-            outputRing[(size_t) (i < size1 ? start1 + i : start2 + (i - size1))] = mono;
-
-        // Clamped at 0 so that hours without an editor cannot overflow it.
-        scopeCountdown = juce::jmax (0, scopeCountdown - 1);
-        if (scopeCountdown <= 0 && feedEditor)
-        {
-            scopeCountdown = scopeInterval;
-            int s1 = 0, n1 = 0, s2 = 0, n2 = 0;
-            scopeFifo.prepareToWrite (1, s1, n1, s2, n2);
-            if (n1 + n2 == 1)
-            {
-                scopeFrames[(size_t) (n1 == 1 ? s1 : s2)] = { scopeMin, scopeMax,
-                                                              12.0f * std::log2 (ratioBuffer[(size_t) i]) };
-                scopeFifo.finishedWrite (1);
-            }
-            scopeMin = scopeMax = 0.0f;
-        }
-    }
+    const float blockOutputPeak = mixOutput (buffer, numCh, numSamples, settings);
+    feedOutputToEditor (numSamples, feedEditor, ring);
 
     if (feedEditor)
-        audioFifo.finishedWrite (ringWritten);
+        audioFifo.finishedWrite (ring.size1 + ring.size2);
 
     publishBlockFeeds (settings, playing, bpm);
     raiseTo (inputPeak, blockInputPeak);

@@ -181,6 +181,17 @@ private:
     void renderPitchTargets (const BlockSettings& settings, int numSamples);
     void publishBlockFeeds (const BlockSettings& settings, bool playing, float bpm);
 
+    // Where a block's samples go in the editor's audio ring (two regions when it wraps).
+    struct RingRegions
+    {
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    };
+
+    // Mixes the dry signal in, applies the gain, leaves the mono output in monoBuffer and
+    // returns its peak.
+    float mixOutput (juce::AudioBuffer<float>& buffer, int numCh, int numSamples, const BlockSettings& settings);
+    void feedOutputToEditor (int numSamples, bool feedEditor, const RingRegions& ring);
+
     std::atomic<float>* wheelValue = nullptr;
     std::atomic<float>* lowLimitValue = nullptr;
     std::atomic<float>* highLimitValue = nullptr;
@@ -204,6 +215,7 @@ private:
     PitchShifter shifter;
     juce::AudioBuffer<float> dryBuffer;
     std::vector<float> ratioBuffer;
+    std::vector<float> monoBuffer; // the block's mono output
     double sampleRate = 44100.0;
 
     double stepClock = 0.0;

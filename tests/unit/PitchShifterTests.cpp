@@ -213,10 +213,10 @@ TEST (PitchShifter, CrossfadeWeightMatchesTheRaisedCosine)
     {
         const double phase = i / 100000.0;
         const double exact = 0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * phase);
-        worst = std::max (worst, std::abs ((double) PitchShifter::raisedCosine (phase) - exact));
+        worst = std::max (worst, std::abs ((double) PitchShifter::raisedCosine ((float) phase) - exact));
     }
     EXPECT_LT (worst, 1.0e-6);
-    EXPECT_EQ (PitchShifter::raisedCosine (0.0), 0.0f); // silent exactly where a tap wraps
+    EXPECT_EQ (PitchShifter::raisedCosine (0.0f), 0.0f); // silent exactly where a tap wraps
 }
 } // namespace
 
