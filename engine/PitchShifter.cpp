@@ -147,16 +147,16 @@ void PitchShifter::planReads (int firstWrite, int n, bool needDry)
 {
     // What the chunk reads: only the dry position while the blend is (nearly) all dry, only
     // the taps while it is (nearly) all wet and the caller has no use for the dry signal.
-    bool anyDry = needDry, allDry = true, allWet = true;
+    const float* blends = chunkBlend.data();
+    int anyDry = needDry ? 1 : 0, allDry = 1, allWet = 1;
     for (int i = 0; i < n; ++i)
     {
-        const float blend = chunkBlend[(size_t) i];
-        anyDry |= blend > 0.0005f;
-        allDry &= blend > 0.9995f;
-        allWet &= blend <= 0.0005f;
+        anyDry |= (int) (blends[i] > 0.0005f);
+        allDry &= (int) (blends[i] > 0.9995f);
+        allWet &= (int) (blends[i] <= 0.0005f);
     }
-    chunkReadsDry = anyDry;
-    chunkMode = allDry ? ChunkMode::dryOnly : allWet ? ChunkMode::wetOnly : ChunkMode::blended;
+    chunkReadsDry = anyDry != 0;
+    chunkMode = allDry != 0 ? ChunkMode::dryOnly : allWet != 0 ? ChunkMode::wetOnly : ChunkMode::blended;
 
     // The planning works in fours; the chunk arrays have room for that.
     const int padded = (n + 3) & ~3;
@@ -175,10 +175,13 @@ void PitchShifter::planReads (int firstWrite, int n, bool needDry)
     if (chunkMode != ChunkMode::dryOnly)
     {
         // A tap's weight is 0 exactly where its phase wraps, so its jump is never heard.
+        const double* phase = chunkPhase.data();
+        float* weightA = gainA.data();
+        float* weightB = gainB.data();
         for (int i = 0; i < padded; ++i)
         {
-            gainA[(size_t) i] = raisedCosine ((float) chunkPhase[(size_t) i]);
-            gainB[(size_t) i] = 1.0f - gainA[(size_t) i];
+            weightA[i] = raisedCosine ((float) phase[i]);
+            weightB[i] = 1.0f - weightA[i];
         }
 
         delayreads::planReads (chunkDelayA.data(), gainA.data(), firstWrite, bufferMask, padded, tapIndexA.data(), tapWeightsA.data());

@@ -1,6 +1,13 @@
 #include "engine/PitchShifter.h"
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(_MSC_VER)
+ #define VEXOTUNE_RESTRICT __restrict
+#else
+ #define VEXOTUNE_RESTRICT __restrict__
+#endif
 
 // The tap state of a chunk, sample by sample: grain length, phases, splices and the dry blend.
 // Only the phases are a true per-sample chain; the smoothers run in loops of their own and
@@ -25,6 +32,12 @@ bool settled (Value current, Value next) noexcept
     return ! (next < current) && ! (next > current);
 }
 
+// frac (x) for x in 0 … 2, as the same subtraction.
+double wrapBelowTwo (double x) noexcept
+{
+    return x >= 1.0 ? x - 1.0 : x;
+}
+
 bool isShifting (float ratio) noexcept
 {
     return std::abs ((double) ratio - 1.0) > 0.0008;
@@ -36,12 +49,21 @@ void PitchShifter::advanceTaps (const float* ratios, int n)
     const int firstWrite = writeIndex;
     smoothGrain (n);
 
-    for (int i = 0; i < n; ++i)
-        chunkIncrement[(size_t) i] = (1.0 - (double) ratios[i]) / chunkGrain[(size_t) i];
+    const double* VEXOTUNE_RESTRICT grain = chunkGrain.data();
+    double* VEXOTUNE_RESTRICT increment = chunkIncrement.data();
+    int ratioChanges = 0;
+    for (int i = 1; i < n; ++i)
+        ratioChanges |= (int) (ratios[i] < ratios[0] || ratios[i] > ratios[0]);
 
-    bool shiftingChanges = false;
+    if (grainSettled && ratioChanges == 0)
+        std::fill (increment, increment + n, (1.0 - (double) ratios[0]) / grain[0]); // a held pitch
+    else
+        for (int i = 0; i < n; ++i)
+            increment[i] = (1.0 - (double) ratios[i]) / grain[i];
+
+    int shiftingChanges = 0;
     for (int i = 0; i < n; ++i)
-        shiftingChanges |= isShifting (ratios[i]) != wasShifting;
+        shiftingChanges |= (int) (isShifting (ratios[i]) != wasShifting);
 
     if (shiftingChanges)
     {
@@ -57,11 +79,16 @@ void PitchShifter::advanceTaps (const float* ratios, int n)
 
     // The read delays, from the state above.
     const double base = baseDelay + 2;
+    const double* VEXOTUNE_RESTRICT phase = chunkPhase.data();
+    const double* VEXOTUNE_RESTRICT phaseB = chunkPhaseB.data();
+    const double* VEXOTUNE_RESTRICT spliceA = chunkOffsetA.data();
+    const double* VEXOTUNE_RESTRICT spliceB = chunkOffsetB.data();
+    double* VEXOTUNE_RESTRICT delayA = chunkDelayA.data();
+    double* VEXOTUNE_RESTRICT delayB = chunkDelayB.data();
     for (int i = 0; i < n; ++i)
     {
-        const double g = chunkGrain[(size_t) i];
-        chunkDelayA[(size_t) i] = chunkPhase[(size_t) i] * g + base + chunkOffsetA[(size_t) i];
-        chunkDelayB[(size_t) i] = chunkPhaseB[(size_t) i] * g + base + chunkOffsetB[(size_t) i];
+        delayA[i] = phase[i] * grain[i] + base + spliceA[i];
+        delayB[i] = phaseB[i] * grain[i] + base + spliceB[i];
     }
 }
 
@@ -87,45 +114,77 @@ void PitchShifter::smoothBlend (int n)
     }
 
     const auto blendCoef = (float) (1.0 - std::exp (-1.0 / (sampleRate * 0.012)));
-    const float target = wasShifting ? 0.0f : 1.0f;
-    float previous = dryBlend;
-    for (int i = 0; i < n; ++i)
+    float* blends = chunkBlend.data();
+    float blend = dryBlend, previous = blend;
+
+    // The same steps as blend += (target - blend) * coef: toward 0 that is exactly
+    // blend - blend * coef, a shorter chain.
+    if (wasShifting)
     {
-        previous = dryBlend;
-        dryBlend += (target - dryBlend) * blendCoef;
-        chunkBlend[(size_t) i] = dryBlend;
+        for (int i = 0; i < n; ++i)
+        {
+            previous = blend;
+            blend -= blend * blendCoef;
+            blends[i] = blend;
+        }
     }
-    blendSettled = settled (previous, dryBlend);
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            previous = blend;
+            blend += (1.0f - blend) * blendCoef;
+            blends[i] = blend;
+        }
+    }
+
+    dryBlend = blend;
+    blendSettled = settled (previous, blend);
 }
 
 void PitchShifter::advancePhases (int firstWrite, int n)
 {
     const int base = baseDelay + 2;
+    const double* increment = chunkIncrement.data();
+    double* phases = chunkPhase.data();
+    double* phasesB = chunkPhaseB.data();
+    double* offsetsA = chunkOffsetA.data();
+    double* offsetsB = chunkOffsetB.data();
+
+    // The chain in locals: members would go through memory on every sample.
+    double a = phaseA, previousA = previousPhaseA, previousB = previousPhaseB;
+    double spliceA = offsetA, spliceB = offsetB;
 
     for (int i = 0; i < n; ++i)
     {
         // A ratio above 1 makes the phase fall: the tap delay shrinks and the pitch rises.
-        phaseA = fractionalPart (chunkIncrement[(size_t) i] + phaseA);
-        const double phaseB = fractionalPart (phaseA + 0.5);
+        a = fractionalPart (increment[i] + a);
+        const double b = wrapBelowTwo (a + 0.5);
 
-        if (std::abs (phaseA - previousPhaseA) > 0.5 || std::abs (phaseB - previousPhaseB) > 0.5)
+        if (std::abs (a - previousA) > 0.5 || std::abs (b - previousB) > 0.5)
         {
             const double g = chunkGrain[(size_t) i];
             writeIndex = (firstWrite + i) & bufferMask;
 
-            if (std::abs (phaseA - previousPhaseA) > 0.5)
-                offsetA = findSpliceOffset (phaseA * g + base, phaseB * g + base + offsetB);
-            if (std::abs (phaseB - previousPhaseB) > 0.5)
-                offsetB = findSpliceOffset (phaseB * g + base, phaseA * g + base + offsetA);
+            if (std::abs (a - previousA) > 0.5)
+                spliceA = findSpliceOffset (a * g + base, b * g + base + spliceB);
+            if (std::abs (b - previousB) > 0.5)
+                spliceB = findSpliceOffset (b * g + base, a * g + base + spliceA);
         }
 
-        previousPhaseA = phaseA;
-        previousPhaseB = phaseB;
-        chunkPhase[(size_t) i] = phaseA;
-        chunkPhaseB[(size_t) i] = phaseB;
-        chunkOffsetA[(size_t) i] = offsetA;
-        chunkOffsetB[(size_t) i] = offsetB;
+        previousA = a;
+        previousB = b;
+        phases[i] = a;
+        phasesB[i] = b;
+        offsetsA[i] = spliceA;
+        offsetsB[i] = spliceB;
     }
+
+    phaseA = a;
+    previousPhaseA = previousA;
+    previousPhaseB = previousB;
+    offsetA = spliceA;
+    offsetB = spliceB;
 }
 
 void PitchShifter::advanceEachSample (const float* ratios, int firstWrite, int n)
