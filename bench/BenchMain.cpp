@@ -21,6 +21,7 @@ struct BenchSettings
 {
     double seconds = 10.0;
     double minTime = 1.0;
+    int worstBlockRuns = 5;
     juce::File outputFolder;
     bool smoke = false;
 };
@@ -130,15 +131,29 @@ std::vector<WorstBlockRow> measureWorstBlocks (const BenchSettings& settings)
                 engine->prepare (rate, channels, blockSize, 7.0);
                 auto work = input;
                 processAll (*engine, input, work); // warm up
-                std::vector<double> times;
-                times.reserve (input[0].size() / blockSize);
-                processAll (*engine, input, work, &times);
-                std::sort (times.begin(), times.end());
-                const double worst = times.back();
-                const double p999 = times[(size_t) ((double) (times.size() - 1) * 0.999)];
+
+                // The same audio from the same start, several times: a block's least time is its
+                // own cost, free of whatever else the machine did meanwhile.
+                std::vector<double> fastest, singleRun;
+                for (int run = 0; run < settings.worstBlockRuns; ++run)
+                {
+                    engine->prepare (rate, channels, blockSize, 7.0);
+                    std::vector<double> times;
+                    times.reserve (input[0].size() / blockSize);
+                    processAll (*engine, input, work, &times);
+                    if (run == 0)
+                        fastest = singleRun = times;
+                    for (size_t b = 0; b < times.size(); ++b)
+                        fastest[b] = std::min (fastest[b], times[b]);
+                }
+
+                std::sort (fastest.begin(), fastest.end());
                 const double blockSeconds = blockSize / rate;
+                const double worst = fastest.back();
+                const double p999 = fastest[(size_t) ((double) (fastest.size() - 1) * 0.999)];
+                const double singleRunWorst = *std::max_element (singleRun.begin(), singleRun.end());
                 rows.push_back ({ rate, channels, grain, worst * 1000.0, worst / blockSeconds * 100.0,
-                                  p999 / blockSeconds * 100.0 });
+                                  p999 / blockSeconds * 100.0, singleRunWorst / blockSeconds * 100.0 });
             }
         }
     }
@@ -162,6 +177,7 @@ int main (int argc, char** argv)
             settings.smoke = true;
             settings.seconds = 0.5;
             settings.minTime = 0.01;
+            settings.worstBlockRuns = 2;
         }
         else if (argument == "--out" && i + 1 < argc)
             settings.outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
@@ -180,7 +196,7 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "vexotune-bench: cannot create %s\n", settings.outputFolder.getFullPathName().toRawUTF8());
         return 2;
     }
-    writeBenchmarkReport (settings.outputFolder, costs, worst, settings.seconds);
-    std::printf ("%s", benchmarkMarkdown (costs, worst, settings.seconds).toRawUTF8());
+    writeBenchmarkReport (settings.outputFolder, costs, worst, settings.seconds, settings.worstBlockRuns);
+    std::printf ("%s", benchmarkMarkdown (costs, worst, settings.seconds, settings.worstBlockRuns).toRawUTF8());
     return 0;
 }

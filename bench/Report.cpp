@@ -7,7 +7,7 @@ juce::String machineDescription()
 }
 
 juce::String benchmarkMarkdown (const std::vector<CostRow>& costs, const std::vector<WorstBlockRow>& worst,
-                                double audioSeconds)
+                                double audioSeconds, int worstBlockRuns)
 {
     juce::String md;
     md << "### CPU cost (" << juce::String (audioSeconds, 1) << " s of 48 kHz stereo, 512-sample blocks, one run)\n\n"
@@ -17,20 +17,26 @@ juce::String benchmarkMarkdown (const std::vector<CostRow>& costs, const std::ve
            << juce::roundToInt (row.realTimeFactor) << "x | " << juce::String (row.ratioToOurs, 2) << "x |\n";
 
     md << "\n### Worst single 512-sample block of Vexotune (wheel +7)\n\n"
-       << "| rate | channels | grain | worst block | share of the block's duration | 99.9th percentile share |\n|---|---:|---:|---:|---:|---:|\n";
+       << "| rate | channels | grain | worst block | share of the block's duration | 99.9th percentile share | slowest block of one run |\n"
+       << "|---|---:|---:|---:|---:|---:|---:|\n";
     for (const auto& row : worst)
         md << "| " << juce::String (row.sampleRate / 1000.0, 0) << " kHz | " << row.channels << " | "
            << juce::String (row.grainMs, 0) << " ms | " << juce::String (row.worstMs, 3) << " ms | "
-           << juce::String (row.percentOfBlock, 2) << " % | " << juce::String (row.percentile999OfBlock, 2) << " % |\n";
+           << juce::String (row.percentOfBlock, 2) << " % | " << juce::String (row.percentile999OfBlock, 2) << " % | "
+           << juce::String (row.singleRunPercent, 2) << " % |\n";
+
+    md << "\nA block's time is the fastest of " << worstBlockRuns << " identical runs, so that it is the block's own "
+       << "cost; the last column is the slowest block of a single run, which also holds whatever time other "
+       << "processes took the core away.\n";
 
     md << "\nMachine: " << machineDescription() << ".\n";
     return md;
 }
 
 void writeBenchmarkReport (const juce::File& folder, const std::vector<CostRow>& costs,
-                           const std::vector<WorstBlockRow>& worst, double audioSeconds)
+                           const std::vector<WorstBlockRow>& worst, double audioSeconds, int worstBlockRuns)
 {
-    folder.getChildFile ("benchmark.md").replaceWithText (benchmarkMarkdown (costs, worst, audioSeconds));
+    folder.getChildFile ("benchmark.md").replaceWithText (benchmarkMarkdown (costs, worst, audioSeconds, worstBlockRuns));
 
     juce::Array<juce::var> costList, worstList;
     for (const auto& row : costs)
@@ -51,12 +57,14 @@ void writeBenchmarkReport (const juce::File& folder, const std::vector<CostRow>&
         entry->setProperty ("worstBlockMs", row.worstMs);
         entry->setProperty ("percentOfBlock", row.percentOfBlock);
         entry->setProperty ("percentile999OfBlock", row.percentile999OfBlock);
+        entry->setProperty ("singleRunPercent", row.singleRunPercent);
         worstList.add (juce::var (entry));
     }
 
     auto* root = new juce::DynamicObject();
     root->setProperty ("machine", machineDescription());
     root->setProperty ("audioSeconds", audioSeconds);
+    root->setProperty ("worstBlockRuns", worstBlockRuns);
     root->setProperty ("cost", costList);
     root->setProperty ("worstBlock", worstList);
     folder.getChildFile ("benchmark.json").replaceWithText (juce::JSON::toString (juce::var (root)));

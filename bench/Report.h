@@ -18,17 +18,18 @@ struct WorstBlockRow
     double sampleRate;
     int channels;
     float grainMs;
-    double worstMs;
+    double worstMs;              // each block's time is the fastest of several identical runs
     double percentOfBlock;       // the worst block's time over the block's duration
-    double percentile999OfBlock; // the same for the 99.9th percentile block (without rare preemptions)
+    double percentile999OfBlock; // the same for the 99.9th percentile block
+    double singleRunPercent;     // the slowest block of one run, preemptions by other processes included
 };
 
 juce::String benchmarkMarkdown (const std::vector<CostRow>& costs, const std::vector<WorstBlockRow>& worst,
-                                double audioSeconds);
+                                double audioSeconds, int worstBlockRuns);
 
 // benchmark.md and benchmark.json in `folder`.
 void writeBenchmarkReport (const juce::File& folder, const std::vector<CostRow>& costs,
-                           const std::vector<WorstBlockRow>& worst, double audioSeconds);
+                           const std::vector<WorstBlockRow>& worst, double audioSeconds, int worstBlockRuns);
 
 // A short description of this machine for the reports.
 juce::String machineDescription();
