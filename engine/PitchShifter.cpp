@@ -41,7 +41,11 @@ void PitchShifter::prepare (double newSampleRate, int numChannels)
     quarterAnalysis.assign ((size_t) bufferSize / 4, 0.0f);
     quarterMask = bufferSize / 4 - 1;
     quarterWindow = std::max (8, fineWindow / 4);
-    coarseCandidate.assign ((size_t) (quarterWindow + baseDelay / 2 + 8), 0.0f);
+    // Room for the candidates rounded up to sixteen, as the coarse search takes them.
+    const auto coarseCandidates = (size_t) ((2 * baseDelay) / 4 + 1 + 15) & ~(size_t) 15;
+    coarseCandidate.assign (coarseCandidates + (size_t) quarterWindow + 3, 0.0f);
+    coarseSumAB.assign (coarseCandidates, 0.0f);
+    coarseSumAA.assign (coarseCandidates, 0.0f);
     coarseReference.assign ((size_t) quarterWindow, 0.0f);
 
     for (auto* chunk : { &chunkGrain, &chunkIncrement, &chunkPhase, &chunkPhaseB, &chunkOffsetA,

@@ -75,6 +75,7 @@ private:
     std::vector<float> monoAnalysis;
     std::vector<float> quarterAnalysis;
     std::vector<float> coarseCandidate, coarseReference; // unwrapped stretches for the search
+    std::vector<float> coarseSumAB, coarseSumAA;         // the search's sums, per candidate
 
     // The current chunk, sample by sample: the tap state, then the reads planned from it
     // (an index and four weights per read) and the reads themselves, shared by all channels.

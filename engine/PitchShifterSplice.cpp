@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #define VEXOTUNE_SSE2 1
+ #include <emmintrin.h>
+#else
+ #define VEXOTUNE_SSE2 0
+#endif
+
 // The splice search: where a wrapping tap's new read position lines up best with the other tap.
 
 namespace
@@ -12,17 +19,50 @@ float normalisedCorrelation (float sumAB, float sumAA, float sumBB)
     return sumAB / std::sqrt (sumAA * sumBB + 1.0e-12f);
 }
 
-// Σab over n values, four lanes at a time.
-float dotProduct (const float* a, const float* b, int n) noexcept
+// For the candidates c = 0 … count - 1: sumAB[c] = Σ candidate[c + k] · reference[k] and
+// sumAA[c] = Σ candidate[c + k]², each summed over k = 0 … window - 1 in increasing order.
+// Sixteen neighbouring candidates at a time share every reference value; `count` must be a
+// multiple of 16 and `candidate` must hold count + window + 3 values.
+void slidingSums (const float* candidate, const float* reference, int window, int count,
+                  float* sumAB, float* sumAA) noexcept
 {
-    float lanes[4] {};
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-        for (int lane = 0; lane < 4; ++lane)
-            lanes[lane] += a[k + lane] * b[k + lane];
-    for (; k < n; ++k)
-        lanes[0] += a[k] * b[k];
-    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+#if VEXOTUNE_SSE2
+    for (int c = 0; c < count; c += 16)
+    {
+        __m128 ab[4], aa[4];
+        for (int v = 0; v < 4; ++v)
+            ab[v] = aa[v] = _mm_setzero_ps();
+
+        for (int k = 0; k < window; ++k)
+        {
+            const __m128 r = _mm_set1_ps (reference[k]);
+            for (int v = 0; v < 4; ++v)
+            {
+                const __m128 x = _mm_loadu_ps (candidate + c + k + 4 * v);
+                ab[v] = _mm_add_ps (ab[v], _mm_mul_ps (x, r));
+                aa[v] = _mm_add_ps (aa[v], _mm_mul_ps (x, x));
+            }
+        }
+
+        for (int v = 0; v < 4; ++v)
+        {
+            _mm_storeu_ps (sumAB + c + 4 * v, ab[v]);
+            _mm_storeu_ps (sumAA + c + 4 * v, aa[v]);
+        }
+    }
+#else
+    for (int c = 0; c < count; ++c)
+    {
+        float ab = 0.0f, aa = 0.0f;
+        for (int k = 0; k < window; ++k)
+        {
+            ab += candidate[c + k] * reference[k];
+            aa += candidate[c + k] * candidate[c + k];
+        }
+        sumAB[c] = ab;
+        sumAA[c] = aa;
+    }
+#endif
 }
 } // namespace
 
@@ -48,22 +88,17 @@ double PitchShifter::findSpliceOffset (double candidateDelay, double referenceDe
     for (int k = 0; k < quarterWindow; ++k)
         coarseReference[(size_t) k] = quarterAnalysis[(size_t) ((referenceStart - k) & quarterMask)];
 
-    // The reference's energy is the same for every candidate, and each candidate's energy is
-    // its neighbour's with one value in and one out.
-    const float* candidate = coarseCandidate.data();
     const float* reference = coarseReference.data();
-    const float sumBB = dotProduct (reference, reference, quarterWindow);
-    float sumAA = dotProduct (candidate, candidate, quarterWindow);
+    float sumBB = 0.0f;
+    for (int k = 0; k < quarterWindow; ++k)
+        sumBB += reference[k] * reference[k];
+
+    slidingSums (coarseCandidate.data(), reference, quarterWindow, (candidates + 15) & ~15,
+                 coarseSumAB.data(), coarseSumAA.data());
 
     for (int c = 0; c < candidates; ++c)
     {
-        if (c > 0)
-        {
-            const float in = candidate[c + quarterWindow - 1], out = candidate[c - 1];
-            sumAA = std::max (0.0f, sumAA + in * in - out * out);
-        }
-
-        const float score = normalisedCorrelation (dotProduct (candidate + c, reference, quarterWindow), sumAA, sumBB);
+        const float score = normalisedCorrelation (coarseSumAB[(size_t) c], coarseSumAA[(size_t) c], sumBB);
         if (score > best)
         {
             best = score;
