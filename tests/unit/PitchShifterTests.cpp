@@ -294,7 +294,7 @@ TEST (PitchShifter, SoundsTheSameAsThePlainPerSampleShifter)
             for (size_t i = 0; i < expected[ch].size(); ++i)
                 if (const float d = std::abs (expected[ch][i] - actual[ch][i]); d > worst)
                     worst = d, where = i;
-            EXPECT_LT (worst, 2.0e-5f) << sampleRate << " Hz, buffer " << ch << ", sample " << where;
+            EXPECT_LT (worst, 2.0e-6f) << sampleRate << " Hz, buffer " << ch << ", sample " << where;
         }
     }
 }
