@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
-#if defined(_MSC_VER)
- #define VEXOTUNE_RESTRICT __restrict
-#else
- #define VEXOTUNE_RESTRICT __restrict__
-#endif
 
 // The tap state of a chunk, sample by sample: grain length, phases, splices and the dry blend.
 // Only the phases are a true per-sample chain; the smoothers run in loops of their own and
@@ -38,6 +35,27 @@ double wrapBelowTwo (double x) noexcept
     return x >= 1.0 ? x - 1.0 : x;
 }
 
+// True when all n values have the same bits: an integer loop the compiler vectorises.
+bool allEqual (const float* values, int n) noexcept
+{
+    uint32_t first = 0, differences = 0;
+    std::memcpy (&first, values, sizeof (first));
+    for (int i = 1; i < n; ++i)
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, values + i, sizeof (bits));
+        differences |= bits ^ first;
+    }
+    return differences == 0;
+}
+
+// delay = phase × grain + base + splice offset, for a chunk.
+void tapDelays (const double* phase, const double* grain, const double* offset, double base, double* delay, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        delay[i] = phase[i] * grain[i] + base + offset[i];
+}
+
 bool isShifting (float ratio) noexcept
 {
     return std::abs ((double) ratio - 1.0) > 0.0008;
@@ -49,21 +67,18 @@ void PitchShifter::advanceTaps (const float* ratios, int n)
     const int firstWrite = writeIndex;
     smoothGrain (n);
 
-    const double* VEXOTUNE_RESTRICT grain = chunkGrain.data();
-    double* VEXOTUNE_RESTRICT increment = chunkIncrement.data();
-    int ratioChanges = 0;
-    for (int i = 1; i < n; ++i)
-        ratioChanges |= (int) (ratios[i] < ratios[0] || ratios[i] > ratios[0]);
-
-    if (grainSettled && ratioChanges == 0)
-        std::fill (increment, increment + n, (1.0 - (double) ratios[0]) / grain[0]); // a held pitch
+    // A held pitch (the usual case) divides once and settles shifting with one sample.
+    const double* grain = chunkGrain.data();
+    const bool heldRatio = allEqual (ratios, n);
+    if (grainSettled && heldRatio)
+        std::fill (chunkIncrement.begin(), chunkIncrement.begin() + n, (1.0 - (double) ratios[0]) / grain[0]);
     else
         for (int i = 0; i < n; ++i)
-            increment[i] = (1.0 - (double) ratios[i]) / grain[i];
+            chunkIncrement[(size_t) i] = (1.0 - (double) ratios[i]) / grain[i];
 
-    int shiftingChanges = 0;
-    for (int i = 0; i < n; ++i)
-        shiftingChanges |= (int) (isShifting (ratios[i]) != wasShifting);
+    bool shiftingChanges = isShifting (ratios[0]) != wasShifting;
+    for (int i = 1; i < n && ! heldRatio && ! shiftingChanges; ++i)
+        shiftingChanges = isShifting (ratios[i]) != wasShifting;
 
     if (shiftingChanges)
     {
@@ -79,17 +94,8 @@ void PitchShifter::advanceTaps (const float* ratios, int n)
 
     // The read delays, from the state above.
     const double base = baseDelay + 2;
-    const double* VEXOTUNE_RESTRICT phase = chunkPhase.data();
-    const double* VEXOTUNE_RESTRICT phaseB = chunkPhaseB.data();
-    const double* VEXOTUNE_RESTRICT spliceA = chunkOffsetA.data();
-    const double* VEXOTUNE_RESTRICT spliceB = chunkOffsetB.data();
-    double* VEXOTUNE_RESTRICT delayA = chunkDelayA.data();
-    double* VEXOTUNE_RESTRICT delayB = chunkDelayB.data();
-    for (int i = 0; i < n; ++i)
-    {
-        delayA[i] = phase[i] * grain[i] + base + spliceA[i];
-        delayB[i] = phaseB[i] * grain[i] + base + spliceB[i];
-    }
+    tapDelays (chunkPhase.data(), chunkGrain.data(), chunkOffsetA.data(), base, chunkDelayA.data(), n);
+    tapDelays (chunkPhaseB.data(), chunkGrain.data(), chunkOffsetB.data(), base, chunkDelayB.data(), n);
 }
 
 void PitchShifter::smoothGrain (int n)
