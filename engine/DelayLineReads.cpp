@@ -1,11 +1,6 @@
 #include "engine/DelayLineReads.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
- #define VEXOTUNE_SSE2 1
- #include <emmintrin.h>
-#else
- #define VEXOTUNE_SSE2 0
-#endif
+#include "engine/Sse2.h"
 
 namespace delayreads
 {

@@ -64,6 +64,12 @@ private:
     void smoothBlend (int n);
     void advancePhases (int firstWrite, int n);
     void advanceEachSample (const float* ratios, int firstWrite, int n);
+
+    struct TapPhases
+    {
+        double a, b;
+    };
+    void spliceWrappedTaps (TapPhases now, TapPhases before, double g, double& spliceA, double& spliceB);
     void planReads (int firstWrite, int n, bool needDry);
     void readDry (const float* line, float* dry, int n) const noexcept;
     void renderChannel (const float* line, float* out, float* dryOut, int n, bool needDry);

@@ -1,14 +1,9 @@
 #include "engine/PitchShifter.h"
 
+#include "engine/Sse2.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
- #define VEXOTUNE_SSE2 1
- #include <emmintrin.h>
-#else
- #define VEXOTUNE_SSE2 0
-#endif
 
 // The splice search: where a wrapping tap's new read position lines up best with the other tap.
 

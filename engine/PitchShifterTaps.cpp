@@ -150,7 +150,6 @@ void PitchShifter::smoothBlend (int n)
 
 void PitchShifter::advancePhases (int firstWrite, int n)
 {
-    const int base = baseDelay + 2;
     const double* increment = chunkIncrement.data();
     double* phases = chunkPhase.data();
     double* phasesB = chunkPhaseB.data();
@@ -169,13 +168,8 @@ void PitchShifter::advancePhases (int firstWrite, int n)
 
         if (std::abs (a - previousA) > 0.5 || std::abs (b - previousB) > 0.5)
         {
-            const double g = chunkGrain[(size_t) i];
             writeIndex = (firstWrite + i) & bufferMask;
-
-            if (std::abs (a - previousA) > 0.5)
-                spliceA = findSpliceOffset (a * g + base, b * g + base + spliceB);
-            if (std::abs (b - previousB) > 0.5)
-                spliceB = findSpliceOffset (b * g + base, a * g + base + spliceA);
+            spliceWrappedTaps ({ a, b }, { previousA, previousB }, chunkGrain[(size_t) i], spliceA, spliceB);
         }
 
         previousA = a;
@@ -191,6 +185,17 @@ void PitchShifter::advancePhases (int firstWrite, int n)
     previousPhaseB = previousB;
     offsetA = spliceA;
     offsetB = spliceB;
+}
+
+void PitchShifter::spliceWrappedTaps (TapPhases now, TapPhases before, double g, double& spliceA, double& spliceB)
+{
+    // A tap wrapped when its phase jumped by more than half a window. Tap A goes first: tap B's
+    // search compares with A's new position.
+    const int base = baseDelay + 2;
+    if (std::abs (now.a - before.a) > 0.5)
+        spliceA = findSpliceOffset (now.a * g + base, now.b * g + base + spliceB);
+    if (std::abs (now.b - before.b) > 0.5)
+        spliceB = findSpliceOffset (now.b * g + base, now.a * g + base + spliceA);
 }
 
 void PitchShifter::advanceEachSample (const float* ratios, int firstWrite, int n)
@@ -217,12 +222,7 @@ void PitchShifter::advanceEachSample (const float* ratios, int firstWrite, int n
         }
         wasShifting = shifting;
 
-        if (std::abs (phaseA - previousPhaseA) > 0.5)
-            offsetA = findSpliceOffset (phaseA * g + base, phaseB * g + base + offsetB);
-
-        if (std::abs (phaseB - previousPhaseB) > 0.5)
-            offsetB = findSpliceOffset (phaseB * g + base, phaseA * g + base + offsetA);
-
+        spliceWrappedTaps ({ phaseA, phaseB }, { previousPhaseA, previousPhaseB }, g, offsetA, offsetB);
         previousPhaseB = phaseB;
         previousPhaseA = phaseA;
         dryBlend += ((shifting ? 0.0f : 1.0f) - dryBlend) * blendCoef;
