@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -20,7 +21,8 @@ constexpr int blockSize = 512;
 struct BenchSettings
 {
     double seconds = 10.0;
-    double minTime = 1.0;
+    double minTime = 0.5;
+    int repetitions = 5; // interleaved in random order; each engine keeps its fastest
     int worstBlockRuns = 5;
     juce::File outputFolder;
     bool smoke = false;
@@ -61,15 +63,21 @@ void processAll (ShiftEngine& engine, const std::vector<std::vector<float>>& inp
     }
 }
 
-// Keeps every run's CPU time per iteration for the report.
+// Keeps each engine's least CPU time per iteration over its repetitions for the report.
 class CollectingReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            if (! run.error_occurred)
-                cpuSeconds[run.run_name.function_name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+        {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+            const auto [entry, isNew] = cpuSeconds.try_emplace (run.run_name.function_name, seconds);
+            if (! isNew)
+                entry->second = std::min (entry->second, seconds);
+        }
         ConsoleReporter::ReportRuns (runs);
     }
 
@@ -100,7 +108,7 @@ std::vector<CostRow> measureCosts (const BenchSettings& settings)
             auto work = input;
             for (auto _ : state)
                 processAll (*engine, input, work);
-        })->Unit (benchmark::kMillisecond)->MinTime (settings.minTime);
+        })->Unit (benchmark::kMillisecond)->MinTime (settings.minTime)->Repetitions (settings.repetitions);
     }
 
     CollectingReporter reporter;
@@ -167,7 +175,9 @@ int main (int argc, char** argv)
 
     BenchSettings settings;
     settings.outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile ("bench/results");
-    std::vector<char*> benchmarkArguments { argv[0] };
+    // Engines take turns, so that a slow spell of a shared machine does not fall on one of them.
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> benchmarkArguments { argv[0], interleave.data() };
 
     for (int i = 1; i < argc; ++i)
     {
@@ -177,6 +187,7 @@ int main (int argc, char** argv)
             settings.smoke = true;
             settings.seconds = 0.5;
             settings.minTime = 0.01;
+            settings.repetitions = 1;
             settings.worstBlockRuns = 2;
         }
         else if (argument == "--out" && i + 1 < argc)
@@ -196,7 +207,7 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "vexotune-bench: cannot create %s\n", settings.outputFolder.getFullPathName().toRawUTF8());
         return 2;
     }
-    writeBenchmarkReport (settings.outputFolder, costs, worst, settings.seconds, settings.worstBlockRuns);
-    std::printf ("%s", benchmarkMarkdown (costs, worst, settings.seconds, settings.worstBlockRuns).toRawUTF8());
+    writeBenchmarkReport (settings.outputFolder, costs, worst, settings.seconds, settings.repetitions, settings.worstBlockRuns);
+    std::printf ("%s", benchmarkMarkdown (costs, worst, settings.seconds, settings.repetitions, settings.worstBlockRuns).toRawUTF8());
     return 0;
 }

@@ -7,14 +7,17 @@ juce::String machineDescription()
 }
 
 juce::String benchmarkMarkdown (const std::vector<CostRow>& costs, const std::vector<WorstBlockRow>& worst,
-                                double audioSeconds, int worstBlockRuns)
+                                double audioSeconds, int costRepetitions, int worstBlockRuns)
 {
     juce::String md;
-    md << "### CPU cost (" << juce::String (audioSeconds, 1) << " s of 48 kHz stereo, 512-sample blocks, one run)\n\n"
+    md << "### CPU cost (" << juce::String (audioSeconds, 1) << " s of 48 kHz stereo, 512-sample blocks)\n\n"
        << "| engine | CPU ms per s of audio | real-time factor | cost vs Vexotune |\n|---|---:|---:|---:|\n";
     for (const auto& row : costs)
         md << "| " << row.engine << " | " << juce::String (row.cpuSecondsPerAudioSecond * 1000.0, 3) << " | "
            << juce::roundToInt (row.realTimeFactor) << "x | " << juce::String (row.ratioToOurs, 2) << "x |\n";
+
+    md << "\nEach engine's CPU time is the least of " << costRepetitions << " repetitions taken in random turns "
+       << "with the others, in one run of the benchmark.\n";
 
     md << "\n### Worst single 512-sample block of Vexotune (wheel +7)\n\n"
        << "| rate | channels | grain | worst block | share of the block's duration | 99.9th percentile share | slowest block of one run |\n"
@@ -34,9 +37,10 @@ juce::String benchmarkMarkdown (const std::vector<CostRow>& costs, const std::ve
 }
 
 void writeBenchmarkReport (const juce::File& folder, const std::vector<CostRow>& costs,
-                           const std::vector<WorstBlockRow>& worst, double audioSeconds, int worstBlockRuns)
+                           const std::vector<WorstBlockRow>& worst, double audioSeconds, int costRepetitions,
+                           int worstBlockRuns)
 {
-    folder.getChildFile ("benchmark.md").replaceWithText (benchmarkMarkdown (costs, worst, audioSeconds, worstBlockRuns));
+    folder.getChildFile ("benchmark.md").replaceWithText (benchmarkMarkdown (costs, worst, audioSeconds, costRepetitions, worstBlockRuns));
 
     juce::Array<juce::var> costList, worstList;
     for (const auto& row : costs)
@@ -64,6 +68,7 @@ void writeBenchmarkReport (const juce::File& folder, const std::vector<CostRow>&
     auto* root = new juce::DynamicObject();
     root->setProperty ("machine", machineDescription());
     root->setProperty ("audioSeconds", audioSeconds);
+    root->setProperty ("costRepetitions", costRepetitions);
     root->setProperty ("worstBlockRuns", worstBlockRuns);
     root->setProperty ("cost", costList);
     root->setProperty ("worstBlock", worstList);

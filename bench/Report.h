@@ -25,11 +25,12 @@ struct WorstBlockRow
 };
 
 juce::String benchmarkMarkdown (const std::vector<CostRow>& costs, const std::vector<WorstBlockRow>& worst,
-                                double audioSeconds, int worstBlockRuns);
+                                double audioSeconds, int costRepetitions, int worstBlockRuns);
 
 // benchmark.md and benchmark.json in `folder`.
 void writeBenchmarkReport (const juce::File& folder, const std::vector<CostRow>& costs,
-                           const std::vector<WorstBlockRow>& worst, double audioSeconds, int worstBlockRuns);
+                           const std::vector<WorstBlockRow>& worst, double audioSeconds, int costRepetitions,
+                           int worstBlockRuns);
 
 // A short description of this machine for the reports.
 juce::String machineDescription();
