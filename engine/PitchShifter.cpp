@@ -115,6 +115,8 @@ void PitchShifter::writeInputs (float* const* io, int channels, int start, int n
 {
     const int first = writeIndex;
     float* mono = monoScratch.data();
+    if (channels == 0)
+        std::fill (mono, mono + n, 0.0f); // nothing written: the analysis hears silence
 
     for (int ch = 0; ch < channels; ++ch)
     {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 // The tap state of a chunk, sample by sample: grain length, phases, splices and the dry blend.
 // Only the phases are a true per-sample chain; the smoothers run in loops of their own and
 // stop once settled, and whatever does not depend on the previous sample is left to loops
