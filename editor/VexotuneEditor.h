@@ -69,9 +69,11 @@ public:
 
     Content& getContent() noexcept { return content; }
 
-private:
+    // Called by the vblank attachment with the display's time stamp in seconds; ticks the
+    // content at most about 31 times a second. Tests call it with their own clock.
     void onVBlank (double timeStamp);
 
+private:
     VexotuneProcessor& processor;
     VexoLookAndFeel lookAndFeel;
     Content content;

@@ -25,10 +25,15 @@ void copyIntoRing (const float* source, float* ring, int ringSize, int first, in
 }
 } // namespace
 
+int PitchShifter::baseDelayFor (double rate) noexcept
+{
+    return std::max (8, (int) std::lround (rate * 0.008));
+}
+
 void PitchShifter::prepare (double newSampleRate, int numChannels)
 {
     sampleRate = newSampleRate;
-    baseDelay = std::max (8, (int) std::lround (sampleRate * 0.008));
+    baseDelay = baseDelayFor (sampleRate);
     fineWindow = std::max (16, (int) std::lround (sampleRate * 0.008));
 
     // 0.4 s covers the longest read: 220 ms grain + 8 ms base + 8 ms splice offset.

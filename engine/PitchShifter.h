@@ -27,6 +27,7 @@ public:
                   const float* ratios, bool needDry);
 
     int getBaseDelay() const noexcept { return baseDelay; }
+    static int baseDelayFor (double sampleRate) noexcept; // 8 ms, at least 8 samples
     double getGrainLength() const noexcept { return currentGrain; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getBufferSize() const noexcept { return bufferSize; }

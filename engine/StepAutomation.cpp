@@ -60,7 +60,7 @@ VexotuneProcessor::BlockSettings VexotuneProcessor::readBlockSettings (float bpm
 
     s.mix = mixValue->load() / 100.0f;
     s.gain = juce::Decibels::decibelsToGain (outputValue->load());
-    s.grainSamples = grainSamplesFor (shifter.getSampleRate());
+    s.grainSamples = grainSamplesFor (shifter.getSampleRate(), grainValue->load());
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/VexotuneProcessor.h"
 
+#include "engine/NonFinite.h"
 #include "engine/ParameterIDs.h"
 #include "engine/Smoothing.h"
 
@@ -54,11 +55,12 @@ VexotuneProcessor::VexotuneProcessor()
     for (auto& value : randomSteps)
         value.store (0.5f);
     randomStepValues.fill (0.5f);
+
+    startTimer (latencyPollMs);
 }
 
 VexotuneProcessor::~VexotuneProcessor()
 {
-    cancelPendingUpdate();
     stopTimer();
 
     for (auto* parameter : getParameters())
@@ -77,9 +79,9 @@ bool VexotuneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
     return layout.getMainInputChannelSet() == output;
 }
 
-double VexotuneProcessor::grainSamplesFor (double rate) const
+double VexotuneProcessor::grainSamplesFor (double rate, float grainMs)
 {
-    return juce::jlimit (8.0, 220.0, (double) grainValue->load()) * 0.001 * rate;
+    return juce::jlimit (8.0, 220.0, (double) grainMs) * 0.001 * rate;
 }
 
 void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPerBlock)
@@ -88,7 +90,8 @@ void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPe
     sampleRate = rate;
 
     shifter.prepare (rate, channels);
-    shifter.setTargetGrain (grainSamplesFor (shifter.getSampleRate()));
+    shifter.setTargetGrain (grainSamplesFor (rate, grainValue->load()));
+    preparedRate.store (rate);
 
     const int block = juce::jmax (1, maximumExpectedSamplesPerBlock);
     if (dryBuffer.getNumSamples() != block || dryBuffer.getNumChannels() != channels)
@@ -117,11 +120,15 @@ void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPe
     updateLatency();
 }
 
-void VexotuneProcessor::updateLatency()
+int VexotuneProcessor::latencyFor (double rate, float grainMs)
 {
     // latency = base delay + 2 samples + half a grain
-    const auto latency = (int) std::lround (shifter.getBaseDelay() + 2
-                                            + grainSamplesFor (shifter.getSampleRate()) / 2.0);
+    return (int) std::lround (PitchShifter::baseDelayFor (rate) + 2 + grainSamplesFor (rate, grainMs) / 2.0);
+}
+
+void VexotuneProcessor::updateLatency()
+{
+    const auto latency = latencyFor (preparedRate.load(), grainValue->load());
     latencySamples.store (latency);
     setLatencySamples (latency);
 }
@@ -151,6 +158,10 @@ void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     const int numCh = juce::jmin (buffer.getNumChannels(), totalOut);
+
+    for (int ch = 0; ch < numCh; ++ch)
+        if (hasNonFinite (buffer.getReadPointer (ch), numSamples))
+            replaceNonFiniteWithSilence (buffer.getWritePointer (ch), numSamples);
 
     // Without a play head or a position: 120 BPM, stopped, no musical position.
     float bpm = 120.0f;
@@ -229,19 +240,28 @@ void VexotuneProcessor::parameterChanged (const juce::String& parameterID, float
         dirty.store (true);
 
     if (parameterID == ParameterIDs::grain)
-        triggerAsyncUpdate();
-}
-
-void VexotuneProcessor::handleAsyncUpdate()
-{
-    // A further grain change within 300 ms restarts the wait, so a drag reports once.
-    startTimer (300);
+        grainChanges.fetch_add (1);
 }
 
 void VexotuneProcessor::timerCallback()
 {
-    stopTimer();
-    updateLatency();
+    pollLatency (juce::Time::getMillisecondCounterHiRes());
+}
+
+void VexotuneProcessor::pollLatency (double nowMs)
+{
+    if (const auto changes = grainChanges.load(); changes != grainChangesSeen)
+    {
+        // Still moving: wait for it to rest.
+        grainChangesSeen = changes;
+        lastGrainChangeMs = nowMs;
+        latencyPending = true;
+    }
+    else if (latencyPending && nowMs - lastGrainChangeMs >= latencyRestMs)
+    {
+        latencyPending = false;
+        updateLatency();
+    }
 }
 
 //==============================================================================

@@ -24,7 +24,6 @@ struct ScopeFrame
 
 class VexotuneProcessor : public juce::AudioProcessor,
                           public juce::AudioProcessorValueTreeState::Listener,
-                          public juce::AsyncUpdater,
                           public juce::Timer
 {
 public:
@@ -59,11 +58,19 @@ public:
 
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
     void timerCallback() override;
 
     // Reports half a grain + base delay + 2 samples to the host.
     void updateLatency();
+    static int latencyFor (double sampleRate, float grainMs);
+
+    // Grain changes may arrive on any thread (the host's, the audio thread's), and nothing may be
+    // posted to the message thread from there. The message thread's timer polls a change counter
+    // instead and reports the new latency once the grain has rested for 300 ms, so a drag reports
+    // once. The timer passes its clock in; tests pass their own.
+    void pollLatency (double nowMs);
+    static constexpr int latencyPollMs = 100;
+    static constexpr double latencyRestMs = 300.0;
 
     static juce::String stepParameterID (int index);
 
@@ -174,7 +181,7 @@ private:
         double grainSamples = 0.0;
     };
 
-    double grainSamplesFor (double rate) const;
+    static double grainSamplesFor (double rate, float grainMs);
     BlockSettings readBlockSettings (float bpm) const;
     void syncStepClock (const BlockSettings& settings, bool playing, std::optional<double> ppq);
     float stepValue (int index, int numSteps, int mode) const;
@@ -213,6 +220,12 @@ private:
     std::array<std::atomic<float>*, numStepParameters> stepValues {};
 
     PitchShifter shifter;
+    std::atomic<double> preparedRate { 44100.0 }; // the shifter's rate, readable off the audio thread
+
+    std::atomic<uint32_t> grainChanges { 0 }; // bumped on every grain change, from any thread
+    uint32_t grainChangesSeen = 0;            // message thread only, like the two below
+    double lastGrainChangeMs = 0.0;
+    bool latencyPending = false;
     juce::AudioBuffer<float> dryBuffer;
     std::vector<float> ratioBuffer;
     std::vector<float> monoBuffer; // the block's mono output

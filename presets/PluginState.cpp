@@ -71,6 +71,20 @@ void VexotuneProcessor::replaceStateQuietly (const juce::ValueTree& newState)
 {
     const LoadingScope loading (loadingState);
     parameters.replaceState (newState); // under the tree's lock; clears any undo history
+
+    // The tree restores plain values, and a parameter whose plain value does not change is not
+    // told. A switch a host had left at an in-between normalised value (0.63 reads as on) would
+    // keep it when the restored value is "on" too, so hand every parameter the exact
+    // normalised value of what was restored.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const auto restored = ranged->convertTo0to1 (parameters.getRawParameterValue (ranged->getParameterID())->load());
+            if (! juce::exactlyEqual (ranged->getValue(), restored))
+                ranged->setValueNotifyingHost (restored);
+        }
+    }
 }
 
 void VexotuneProcessor::setPresetIdentity (const juce::String& name, bool isUser, int programIndex)

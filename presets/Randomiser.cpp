@@ -1,6 +1,7 @@
 // The dice: each writes a group of parameters with values drawn from weighted tables.
 // Mix, output, intensity, wheel, spring and fine are never touched. The writes are ordinary
-// edits, so they mark the preset as edited.
+// edits, so they mark the preset as edited; a roll that happens to land on the values already
+// there marks it too, so a click on a die always shows the edited mark.
 
 #include "engine/VexotuneProcessor.h"
 
@@ -54,6 +55,7 @@ void VexotuneProcessor::randomiseRange()
 
     setParameterPlain (ParameterIDs::lowLimit, low);
     setParameterPlain (ParameterIDs::highLimit, high);
+    dirty.store (true);
 }
 
 void VexotuneProcessor::randomiseTime()
@@ -81,6 +83,7 @@ void VexotuneProcessor::randomiseTime()
     // Squared around the middle: most curves land near NATURAL.
     const float x = 2.0f * draw (diceRandom) - 1.0f;
     setParameterPlain (id::glideCurve, std::round (std::abs (x) * x * 100.0f));
+    dirty.store (true);
 }
 
 void VexotuneProcessor::randomiseSteps()
@@ -114,6 +117,7 @@ void VexotuneProcessor::randomiseSteps()
     }
 
     setParameterPlain (ParameterIDs::mode, (float) patternSeq); // so the drawn steps are heard
+    dirty.store (true);
 }
 
 void VexotuneProcessor::randomiseAll()
@@ -131,4 +135,5 @@ void VexotuneProcessor::randomiseAll()
     static constexpr std::array<float, 4> modeBands { 0.45f, 0.57f, 0.69f, 0.82f };
     setParameterPlain (id::mode, (float) bandOf (draw (diceRandom), modeBands));
     setParameterPlain (id::automation, 1.0f);
+    dirty.store (true);
 }

@@ -259,6 +259,29 @@ TEST_F (EditorTest, TheTracesTakeTheSamePixelsInEveryTheme)
     });
 }
 
+TEST_F (EditorTest, FramesRunAtMostAbout31ASecondWithoutJumps)
+{
+    open();
+    test::onMessageThread ([this]
+    {
+        // One simulated second of vblanks at each display rate, on a clock the test owns.
+        struct Rate { double hz; int minFrames, maxFrames; };
+        double clock = 1000.0;
+        for (const auto& rate : { Rate { 60.0, 29, 31 }, Rate { 144.0, 28, 31 }, Rate { 30.0, 29, 31 }, Rate { 24.0, 23, 25 } })
+        {
+            const int before = content().getFrameCount();
+            for (int i = 0; i < (int) rate.hz; ++i)
+            {
+                clock += 1.0 / rate.hz;
+                editor->onVBlank (clock);
+            }
+            const int frames = content().getFrameCount() - before;
+            EXPECT_GE (frames, rate.minFrames) << rate.hz;
+            EXPECT_LE (frames, rate.maxFrames) << rate.hz;
+        }
+    });
+}
+
 TEST_F (EditorTest, TheFrameLoopRunsOnScreen)
 {
     open();
@@ -267,10 +290,14 @@ TEST_F (EditorTest, TheFrameLoopRunsOnScreen)
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
         editor->setVisible (true);
     });
-    test::letMessagesRun (600);
+
+    // The display's vblank drives the frames; on a busy machine they may come late, not never.
     int frames = 0;
-    test::onMessageThread ([&] { frames = content().getFrameCount(); });
-    EXPECT_GT (frames, 3);
-    EXPECT_LE (frames, 25); // capped near 31 a second
+    for (int waited = 0; waited < 20000 && frames < 2; waited += 50)
+    {
+        test::letMessagesRun (50);
+        test::onMessageThread ([&] { frames = content().getFrameCount(); });
+    }
+    EXPECT_GE (frames, 2);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/support/Signals.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -80,26 +81,101 @@ TEST_F (ProcessorTest, GrainChangesReachTheHostOnce300msAfterTheLast)
     test::onMessageThread ([&]
     {
         processor->prepareToPlay (48000.0, 512);
+        processor->stopTimer(); // the test drives the clock
         processor->addListener (&listener);
     });
     ASSERT_EQ (processor->getLatencySamples(), 1826);
 
-    setPlain (ParameterIDs::grain, 100.0f);
-    test::letMessagesRun (200);
-    setPlain (ParameterIDs::grain, 120.0f); // restarts the wait
-    test::letMessagesRun (200);
-    EXPECT_EQ (processor->getLatencySamples(), 1826) << "reported before the debounce ran out";
-    EXPECT_EQ (listener.changes.load(), 0);
-
-    for (int waited = 0; waited < 3000 && listener.changes.load() == 0; waited += 50)
-        test::letMessagesRun (50);
-    test::letMessagesRun (400);
-
-    EXPECT_EQ (processor->getLatencySamples(), 384 + 2 + 2880);
+    // Each step: a grain change (from this thread, as a host's or the audio thread's would be),
+    // then a poll of the latency at that time on the message thread.
+    struct Step { double ms; float grain; int latency; int reports; };
+    const Step steps[] = {
+        { 0, 100.0f, 1826, 0 },     // seen
+        { 100, 0.0f, 1826, 0 },
+        { 200, 120.0f, 1826, 0 },   // a further change restarts the wait
+        { 400, 0.0f, 1826, 0 },
+        { 499, 0.0f, 1826, 0 },     // 299 ms of rest
+        { 500, 0.0f, 3266, 1 },     // 384 + 2 + 2880
+        { 2000, 0.0f, 3266, 1 },    // once
+    };
+    for (const auto& step : steps)
+    {
+        if (step.grain > 0.0f)
+            setPlain (ParameterIDs::grain, step.grain);
+        test::onMessageThread ([&] { processor->pollLatency (step.ms); });
+        EXPECT_EQ (processor->getLatencySamples(), step.latency) << step.ms;
+        EXPECT_EQ (listener.changes.load(), step.reports) << step.ms;
+    }
     EXPECT_EQ (processor->latencySamples.load(), 3266);
-    EXPECT_EQ (listener.changes.load(), 1);
 
     test::onMessageThread ([&] { processor->removeListener (&listener); });
+}
+
+TEST_F (ProcessorTest, NonFiniteInputIsHeardAsSilenceAndTheSoundComesBack)
+{
+    test::onMessageThread ([&] { processor->prepareToPlay (48000.0, 512); });
+    setPlain (ParameterIDs::wheel, 7.0f);
+    setPlain (ParameterIDs::mix, 50.0f);
+
+    constexpr int length = 48000;
+    auto left = test::makeSine (220.0, 48000.0, length);
+    auto right = left;
+    for (int i = 10000; i < 10100; ++i)
+        left[(size_t) i] = std::numeric_limits<float>::quiet_NaN();
+    right[10050] = std::numeric_limits<float>::infinity();
+    right[20000] = -std::numeric_limits<float>::infinity();
+
+    juce::AudioBuffer<float> output;
+    processStereo (*processor, left, right, output);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            ASSERT_TRUE (std::isfinite (output.getSample (ch, i))) << ch << ":" << i;
+
+    // The shifted sine is back well after the burst.
+    EXPECT_GT (test::peak (output.getReadPointer (0) + 40000, 8000), 0.3f);
+    EXPECT_GT (test::peak (output.getReadPointer (1) + 40000, 8000), 0.3f);
+}
+
+TEST_F (ProcessorTest, ABlockWithoutChannelsSoundsLikeASilentBlock)
+{
+    // Some hosts send a block with no channels. What follows must sound as if that block had
+    // been silence, both in the taps and in the splice search that listens to the input.
+    std::unique_ptr<VexotuneProcessor> silentOwner;
+    test::onMessageThread ([&] { silentOwner = std::make_unique<VexotuneProcessor>(); });
+    auto& silent = *silentOwner;
+    const auto noise = test::makeNoise (512, 0.5f, 3);
+    const auto input = test::makeSine (330.0, 48000.0, 16384);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> withEmptyBlock, withSilentBlock;
+
+    for (auto* p : { processor.get(), &silent })
+    {
+        test::onMessageThread ([&] { p->prepareToPlay (48000.0, 512); });
+        auto& wheel = *p->parameters.getParameter (ParameterIDs::wheel);
+        wheel.setValueNotifyingHost (wheel.convertTo0to1 (7.0f));
+
+        juce::AudioBuffer<float> block (2, 512);
+        block.copyFrom (0, 0, noise.data(), 512);
+        block.copyFrom (1, 0, noise.data(), 512);
+        p->processBlock (block, midi);
+
+        if (p == &silent)
+        {
+            block.clear();
+            p->processBlock (block, midi);
+        }
+        else
+        {
+            juce::AudioBuffer<float> empty (0, 512);
+            p->processBlock (empty, midi);
+        }
+        processStereo (*p, input, input, p == &silent ? withSilentBlock : withEmptyBlock);
+    }
+
+    EXPECT_LT (test::maxAbsDifference (withEmptyBlock.getReadPointer (0), withSilentBlock.getReadPointer (0), 16384), 1e-6f);
+    EXPECT_GT (test::peak (withEmptyBlock.getReadPointer (0) + 8192, 8192), 0.3f);
+    test::onMessageThread ([&] { silentOwner.reset(); });
 }
 
 TEST_F (ProcessorTest, AcceptsOnlyMonoToMonoAndStereoToStereo)

@@ -2,6 +2,8 @@
 #include "engine/PitchRules.h"
 #include "tests/support/ProcessorFixture.h"
 
+#include <optional>
+
 namespace
 {
 class RandomiserTest : public test::ProcessorTest
@@ -9,6 +11,23 @@ class RandomiserTest : public test::ProcessorTest
 protected:
     float plain (const juce::String& id) { return processor->parameters.getRawParameterValue (id)->load(); }
     void onMessageThread (const std::function<void()>& work) { test::onMessageThread (work); }
+
+    // A dice seed whose RANGE roll draws this low and high (the first two draws), if one is found.
+    static std::optional<juce::int64> seedDrawingRange (float low, float high)
+    {
+        const float lows[] = { -24, -12, -12, -7, -7, -5, -5, -3, -2, -1, 0 };
+        const float highs[] = { 1, 2, 3, 5, 5, 7, 7, 12, 12, 19, 24 };
+        for (juce::int64 i = 0; i < 20000; ++i)
+        {
+            const juce::int64 seed = i * 0x9E3779B97F4Aee; // spread out: small seeds start alike
+            juce::Random probe (seed);
+            const float drawnLow = lows[probe.nextInt (11)];
+            const float drawnHigh = highs[probe.nextInt (11)];
+            if (juce::exactlyEqual (drawnLow, low) && juce::exactlyEqual (drawnHigh, high))
+                return seed;
+        }
+        return std::nullopt;
+    }
 };
 
 TEST_F (RandomiserTest, RangeKeepsAtLeastThreeSemitones)
@@ -26,32 +45,16 @@ TEST_F (RandomiserTest, RangeKeepsAtLeastThreeSemitones)
 
 TEST_F (RandomiserTest, RangeWidensNarrowDrawsToAFifthAbove)
 {
-    // Find seeds that draw each narrow pair (the first two draws are low, then high).
     struct Pair { float low, high, expectedHigh; };
-    const float lows[] = { -24, -12, -12, -7, -7, -5, -5, -3, -2, -1, 0 };
-    const float highs[] = { 1, 2, 3, 5, 5, 7, 7, 12, 12, 19, 24 };
-    int found = 0;
-
     for (const auto& pair : { Pair { -1, 1, 6 }, Pair { 0, 2, 7 }, Pair { -24, 24, 24 } })
     {
-        for (juce::int64 i = 0; i < 20000; ++i)
-        {
-            const juce::int64 seed = i * 0x9E3779B97F4Aee; // spread out: small seeds start alike
-            juce::Random probe (seed);
-            const float low = lows[probe.nextInt (11)];
-            const float high = highs[probe.nextInt (11)];
-            if (! juce::exactlyEqual (low, pair.low) || ! juce::exactlyEqual (high, pair.high))
-                continue;
-
-            processor->setDiceSeed (seed);
-            onMessageThread ([&] { processor->randomiseRange(); });
-            EXPECT_FLOAT_EQ (plain (ParameterIDs::lowLimit), pair.low);
-            EXPECT_FLOAT_EQ (plain (ParameterIDs::highLimit), pair.expectedHigh);
-            ++found;
-            break;
-        }
+        const auto seed = seedDrawingRange (pair.low, pair.high);
+        ASSERT_TRUE (seed.has_value()) << pair.low << " " << pair.high;
+        processor->setDiceSeed (*seed);
+        onMessageThread ([&] { processor->randomiseRange(); });
+        EXPECT_FLOAT_EQ (plain (ParameterIDs::lowLimit), pair.low);
+        EXPECT_FLOAT_EQ (plain (ParameterIDs::highLimit), pair.expectedHigh);
     }
-    EXPECT_EQ (found, 3);
 }
 
 TEST_F (RandomiserTest, StepsSnapIntoTheLimitsAndSwitchToSeq)
@@ -139,17 +142,36 @@ TEST_F (RandomiserTest, AllLeavesMixOutputIntensityAndTheWheelAlone)
 
 TEST_F (RandomiserTest, EveryDiceMarksThePresetEdited)
 {
-    const std::function<void()> dice[] = { [this] { processor->randomiseRange(); }, [this] { processor->randomiseTime(); },
-                                           [this] { processor->randomiseSteps(); }, [this] { processor->randomiseAll(); } };
-    for (size_t i = 0; i < 4; ++i)
+    // Robot Stairs spans -5 ... +12: a RANGE roll that draws exactly those limits changes no
+    // parameter, and must still show the preset as edited.
+    const auto sameRangeSeed = seedDrawingRange (-5.0f, 12.0f);
+    ASSERT_TRUE (sameRangeSeed.has_value());
+
+    struct Roll { const char* die; juce::int64 seed; std::function<void()> roll; };
+    const Roll rolls[] = {
+        { "RANGE (same limits)", *sameRangeSeed, [this] { processor->randomiseRange(); } },
+        { "RANGE", 7, [this] { processor->randomiseRange(); } },
+        { "TIME", 7, [this] { processor->randomiseTime(); } },
+        { "STEPS", 7, [this] { processor->randomiseSteps(); } },
+        { "ALL", 7, [this] { processor->randomiseAll(); } },
+    };
+    for (const auto& r : rolls)
     {
         onMessageThread ([&] { processor->applyFactoryPreset (1); });
         ASSERT_FALSE (processor->dirty.load());
         const auto generation = processor->presetGeneration.load();
-        onMessageThread (dice[i]);
-        EXPECT_TRUE (processor->dirty.load()) << i;
-        EXPECT_EQ (processor->getPresetName(), "Robot Stairs") << i;
-        EXPECT_EQ (processor->presetGeneration.load(), generation) << i;
+        processor->setDiceSeed (r.seed);
+        onMessageThread (r.roll);
+        EXPECT_TRUE (processor->dirty.load()) << r.die;
+        EXPECT_EQ (processor->getPresetName(), "Robot Stairs") << r.die;
+        EXPECT_EQ (processor->presetGeneration.load(), generation) << r.die;
     }
+
+    // The same-limits roll really left every parameter as it was.
+    onMessageThread ([&] { processor->applyFactoryPreset (1); });
+    processor->setDiceSeed (*sameRangeSeed);
+    onMessageThread ([&] { processor->randomiseRange(); });
+    EXPECT_FLOAT_EQ (plain (ParameterIDs::lowLimit), -5.0f);
+    EXPECT_FLOAT_EQ (plain (ParameterIDs::highLimit), 12.0f);
 }
 } // namespace
