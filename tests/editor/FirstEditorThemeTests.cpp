@@ -16,14 +16,8 @@ const char* const savedThemeEnv = "VEXOTUNE_FIRST_EDITOR_THEME";
 
 TEST (FirstEditor, ShowsTheSavedThemeInJuceWidgetsFromTheStart)
 {
-    const auto home = juce::File::createTempFile ("vexotune-first-editor");
-    const auto settings = home.getChildFile ("Vexotune/Vexotune.settings");
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    {
-        juce::PropertiesFile file (settings, sharedSettingsOptions());
-        file.setValue ("theme", "Amber CRT");
-        ASSERT_TRUE (file.save());
-    }
+    const auto home = test::homeWithSavedTheme ("Amber CRT");
+    ASSERT_NE (home, juce::File());
     EXPECT_EQ (test::runInChildProcess ("FirstEditorChild.*", home, savedThemeEnv, "2"), 0);
     home.deleteRecursively();
 }

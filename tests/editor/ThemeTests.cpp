@@ -79,14 +79,8 @@ TEST (ThemeSettings, NamesThatMatchNoThemeExactlyChangeNothing)
 {
     for (const auto* stored : { "amber crt", "Plaid" })
     {
-        const auto home = juce::File::createTempFile ("vexotune-theme-home");
-        const auto settings = home.getChildFile ("Vexotune/Vexotune.settings");
-        ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-        {
-            juce::PropertiesFile file (settings, sharedSettingsOptions());
-            file.setValue ("theme", stored);
-            ASSERT_TRUE (file.save());
-        }
+        const auto home = test::homeWithSavedTheme (stored);
+        ASSERT_NE (home, juce::File());
         EXPECT_EQ (runChild ("ThemeSettingsChild.*", home, "Neon"), 0) << stored;
         home.deleteRecursively();
     }

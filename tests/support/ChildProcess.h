@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/Palette.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -16,5 +18,19 @@ inline int runInChildProcess (const juce::String& filter, const juce::File& home
     const auto command = "env VEXOTUNE_KEEP_HOME=1 HOME=" + home.getFullPathName().quoted() + " " + variable + "="
                        + value.quoted() + " " + self.getFullPathName().quoted() + " --gtest_filter=" + filter;
     return std::system (command.toRawUTF8());
+}
+
+// A fresh home folder whose shared settings file holds `theme` (deleted by the caller);
+// an invalid File when it could not be written.
+inline juce::File homeWithSavedTheme (const juce::String& theme)
+{
+    const auto home = juce::File::createTempFile ("vexotune-theme-home");
+    const auto settings = home.getChildFile ("Vexotune/Vexotune.settings");
+    if (! settings.getParentDirectory().createDirectory())
+        return {};
+
+    juce::PropertiesFile file (settings, sharedSettingsOptions());
+    file.setValue ("theme", theme);
+    return file.save() ? home : juce::File();
 }
 } // namespace test
