@@ -125,10 +125,7 @@ TEST (ComponentSnapshots, ThemeButtonAndItsMenu)
         test::writePng (board.snapshot (3.0f), "themebutton-" + theme);
 
         normal.mouseDown (test::mouseAt (normal, { 50.0f, 11.0f }));
-        juce::Component* menu = nullptr;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c->getName() == "menu")
-                menu = c;
+        auto* menu = test::findOpenMenu();
         ASSERT_NE (menu, nullptr);
         test::writePng (menu->createComponentSnapshot (menu->getLocalBounds(), true, 2.0f), "thememenu-" + theme);
         juce::PopupMenu::dismissAllActiveMenus();

@@ -308,6 +308,31 @@ TEST (ThemeButton, MenuListsTheThemesWithTheCurrentOneTicked)
     });
 }
 
+TEST (ThemeButton, APressOpensTheMenuInTheEditorsLook)
+{
+    VexoLookAndFeel look;
+    std::unique_ptr<ThemeButton> button;
+    test::onMessageThread ([&]
+    {
+        button = std::make_unique<ThemeButton>();
+        button->setLookAndFeel (&look);
+        button->setSize (110, 22);
+        EXPECT_EQ (button->getTooltip(), "Colour theme (applies to every Vexotune window)");
+        button->mouseDown (test::mouseAt (*button, { 50.0f, 11.0f }));
+        auto* menu = test::findOpenMenu();
+        ASSERT_NE (menu, nullptr);
+        EXPECT_EQ (&menu->getLookAndFeel(), &look);
+        juce::PopupMenu::dismissAllActiveMenus();
+    });
+    test::letMessagesRun (50);
+    test::onMessageThread ([&]
+    {
+        EXPECT_EQ (test::findOpenMenu(), nullptr);
+        button->setLookAndFeel (nullptr);
+        button.reset();
+    });
+}
+
 TEST (ThemeButton, AChoiceIsSavedAndRecoloursAnotherOpenEditorAtItsNextFrame)
 {
     test::onMessageThread ([]

@@ -229,6 +229,49 @@ TEST_F (PresetBarTest, MenuListsFactoryAndUserPresetsAndTheTwoCommands)
     });
 }
 
+TEST_F (PresetBarTest, APressOnTheNameBoxOpensTheMenuInTheEditorsLook)
+{
+    VexoLookAndFeel look;
+    std::unique_ptr<PresetBar> bar;
+    test::onMessageThread ([&]
+    {
+        bar = std::make_unique<PresetBar> (*processor);
+        bar->setLookAndFeel (&look);
+        bar->setSize (394, 42);
+        bar->mouseDown (test::mouseAt (*bar, { 20.0f, 20.0f })); // on the prev arrow's place: no menu
+        EXPECT_EQ (test::findOpenMenu(), nullptr);
+
+        bar->mouseDown (test::mouseAt (*bar, { 200.0f, 20.0f }));
+        auto* menu = test::findOpenMenu();
+        ASSERT_NE (menu, nullptr);
+        EXPECT_EQ (&menu->getLookAndFeel(), &look);
+        EXPECT_GE (menu->getWidth(), 394); // at least as wide as the bar
+        juce::PopupMenu::dismissAllActiveMenus();
+    });
+    test::letMessagesRun (50);
+    test::onMessageThread ([&]
+    {
+        EXPECT_EQ (test::findOpenMenu(), nullptr);
+        EXPECT_EQ (processor->getPresetName(), "Init"); // dismissed: nothing loaded
+        bar->setLookAndFeel (nullptr);
+        bar.reset();
+    });
+}
+
+TEST_F (PresetBarTest, ABarTooNarrowForANameBoxDrawsNoOutlineInItsPlace)
+{
+    test::onMessageThread ([this]
+    {
+        applyTheme (0);
+        PresetBar bar (*processor);
+        bar.setSize (144, 42);
+        const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+        for (int x = 35; x < 45; ++x)
+            for (int y = 0; y < 42; y += 3)
+                ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+    });
+}
+
 TEST_F (PresetBarTest, NameBoxFlashesOnOpeningAndOnEveryPresetChange)
 {
     test::onMessageThread ([this]

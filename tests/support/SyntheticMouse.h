@@ -26,4 +26,14 @@ inline void click (juce::Component& component, juce::Point<float> position,
     component.mouseDown (mouseAt (component, position, mods));
     component.mouseUp (mouseAt (component, position, mods));
 }
+
+// The popup menu window now open on the desktop, if any.
+inline juce::Component* findOpenMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+            return c;
+    return nullptr;
+}
 } // namespace test
