@@ -8,6 +8,10 @@ VexotuneEditor::VexotuneEditor (VexotuneProcessor& p)
       content (p),
       vblank (this, [this] (double timeStamp) { onVBlank (timeStamp); })
 {
+    // The look-and-feel copied the palette before Content loaded the saved theme (the first
+    // editor in a process does that); copy it again so JUCE's own widgets match from the start.
+    lookAndFeel.applyPalette();
+
     const int storedWidth = processor.uiWidth.load();
 
     setOpaque (true);

@@ -4,22 +4,13 @@
 #include "editor/Palette.h"
 #include "editor/VexotuneEditor.h"
 #include "tests/support/MessageThread.h"
+#include "tests/support/Snapshots.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const juce::File snapshotFolder { VEXOTUNE_SNAPSHOT_DIR };
-
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    snapshotFolder.createDirectory();
-    const auto file = snapshotFolder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-}
+using test::writePng;
 
 TEST (EditorSnapshots, EveryThemeAtTwoSizes)
 {
@@ -35,7 +26,7 @@ TEST (EditorSnapshots, EveryThemeAtTwoSizes)
                 processor.uiWidth = width;
                 std::unique_ptr<VexotuneEditor> editor (dynamic_cast<VexotuneEditor*> (processor.createEditor()));
                 editor->getContent().tick (0.03f);
-                const auto name = juce::String (getThemes()[(size_t) theme].name).removeCharacters (" ").toLowerCase();
+                const auto name = test::themeSlug (theme);
                 writePng (editor->createComponentSnapshot (editor->getLocalBounds()), "editor-" + name + "-" + juce::String (width));
             }
         }

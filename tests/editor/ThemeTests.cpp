@@ -1,4 +1,5 @@
 #include "editor/Palette.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/MessageThread.h"
 
 #include <gtest/gtest.h>
@@ -55,13 +56,9 @@ TEST (Themes, AccentFollowsThePaletteEntry)
     });
 }
 
-// Runs this test binary again as a new process, for one test, with HOME set.
 int runChild (const juce::String& filter, const juce::File& home, const juce::String& expectedTheme)
 {
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const auto command = "env VEXOTUNE_KEEP_HOME=1 HOME=" + home.getFullPathName().quoted() + " " + juce::String (expectedThemeEnv) + "="
-                       + expectedTheme.quoted() + " " + self.getFullPathName().quoted() + " --gtest_filter=" + filter;
-    return std::system (command.toRawUTF8());
+    return test::runInChildProcess (filter, home, expectedThemeEnv, expectedTheme);
 }
 
 TEST (ThemeSettings, TheChoiceIsSavedAndANewProcessOpensWithIt)
@@ -82,14 +79,8 @@ TEST (ThemeSettings, NamesThatMatchNoThemeExactlyChangeNothing)
 {
     for (const auto* stored : { "amber crt", "Plaid" })
     {
-        const auto home = juce::File::createTempFile ("vexotune-theme-home");
-        const auto settings = home.getChildFile ("Vexotune/Vexotune.settings");
-        ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-        {
-            juce::PropertiesFile file (settings, sharedSettingsOptions());
-            file.setValue ("theme", stored);
-            ASSERT_TRUE (file.save());
-        }
+        const auto home = test::homeWithSavedTheme (stored);
+        ASSERT_NE (home, juce::File());
         EXPECT_EQ (runChild ("ThemeSettingsChild.*", home, "Neon"), 0) << stored;
         home.deleteRecursively();
     }

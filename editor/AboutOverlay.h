@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The help sheet over the whole editor: what every control does. Any press closes it.
+class AboutOverlay : public juce::Component
+{
+public:
+    AboutOverlay() = default;
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override { setVisible (false); }
+
+    // The help lines, each a label padded to 17 characters and its text.
+    static const juce::StringArray& helpLines();
+
+    static constexpr int panelWidth = 600;
+    static constexpr int panelHeight = 470;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutOverlay)
+};

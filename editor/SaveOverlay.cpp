@@ -1,0 +1,96 @@
+#include "editor/SaveOverlay.h"
+
+#include "editor/Drawing.h"
+#include "editor/Fonts.h"
+#include "editor/Palette.h"
+#include "presets/UserPresets.h"
+
+SaveOverlay::SaveOverlay (VexotuneProcessor& p)
+    : processor (p)
+{
+    nameField.setMultiLine (false);
+    nameField.applyFontToAllText (uiFont (18.0f, juce::Font::bold, 0.0f));
+    nameField.setJustification (juce::Justification::centredLeft);
+    nameField.setIndents (10, 6);
+    nameField.onReturnKey = [this] { save(); };
+    nameField.onEscapeKey = [this] { cancel(); };
+
+    setAccent (saveButton, &palette::accent3);
+    setAccent (cancelButton, &palette::accent5);
+    saveButton.onClick = [this] { save(); };
+    cancelButton.onClick = [this] { cancel(); };
+
+    for (auto* child : std::initializer_list<juce::Component*> { &nameField, &saveButton, &cancelButton })
+        addAndMakeVisible (child);
+}
+
+void SaveOverlay::open()
+{
+    const auto name = processor.getPresetName() + (processor.isUserPreset() ? "" : " (mine)");
+    nameField.setText (name, false);
+    nameField.selectAll();
+    setVisible (true);
+    toFront (false);
+    nameField.grabKeyboardFocus();
+}
+
+void SaveOverlay::save()
+{
+    const auto name = legalPresetFileName (nameField.getText());
+    if (name.isEmpty())
+        return; // nothing legal typed: stay open
+
+    const auto file = getUserPresetFolder().getChildFile (name + userPresetExtension);
+    if (processor.saveUserPreset (file))
+    {
+        statusMessage.clear();
+        setVisible (false);
+        return;
+    }
+
+    statusMessage = "Could not write " + file.getFullPathName();
+    repaint();
+}
+
+void SaveOverlay::cancel()
+{
+    setVisible (false); // the message stays until the next save attempt
+}
+
+juce::Rectangle<int> SaveOverlay::getBox() const
+{
+    return { juce::roundToInt ((getWidth() - boxWidth) / 2.0), juce::roundToInt ((getHeight() - boxHeight) / 2.0),
+             boxWidth, boxHeight };
+}
+
+void SaveOverlay::resized()
+{
+    const auto box = getBox();
+    nameField.setBounds (box.getX() + 24, box.getY() + 64, 392, 38);
+    saveButton.setBounds (box.getX() + 206, box.getY() + 138, 100, 32);
+    cancelButton.setBounds (box.getX() + 316, box.getY() + 138, 100, 32);
+}
+
+void SaveOverlay::mouseDown (const juce::MouseEvent& e)
+{
+    if (! getBox().contains (e.getPosition()))
+        cancel();
+}
+
+void SaveOverlay::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x9E));
+
+    const float bx = ((float) getWidth() - (float) boxWidth) / 2.0f, by = ((float) getHeight() - (float) boxHeight) / 2.0f;
+    drawPanel (g, { bx, by, (float) boxWidth, (float) boxHeight }, 14.0f, palette::accent3);
+
+    g.setFont (uiFont (15.0f, juce::Font::bold, 0.25f));
+    g.setColour (palette::text);
+    g.drawText ("SAVE PRESET", juce::Rectangle<float> (bx + 24.0f, by + 18.0f, 416.0f, 20.0f), juce::Justification::centredLeft, true);
+
+    g.setFont (uiFont (11.0f, juce::Font::plain, 0.0f));
+    g.setColour (palette::textDim);
+    const auto message = statusMessage.isNotEmpty() ? statusMessage
+                                                    : juce::String ("Saved to Documents / Vexotune / Presets (same name overwrites)");
+    g.drawText (message, juce::Rectangle<float> (bx + 24.0f, by + 40.0f, 416.0f, 16.0f), juce::Justification::centredLeft, true);
+}

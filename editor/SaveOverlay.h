@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/VexotuneProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The dimmed sheet over the editor in which the user names the current sound and saves it as a
+// user preset file. Return saves; Escape, CANCEL or a click outside the box closes it.
+class SaveOverlay : public juce::Component
+{
+public:
+    explicit SaveOverlay (VexotuneProcessor&);
+
+    // Shows the overlay with the preset's name (plus " (mine)" for a factory preset) selected.
+    void open();
+    void save();
+    void cancel();
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    juce::Rectangle<int> getBox() const;
+    const juce::String& getStatusMessage() const noexcept { return statusMessage; }
+    juce::TextEditor& getNameField() noexcept { return nameField; }
+    juce::Button& getSaveButton() noexcept { return saveButton; }
+    juce::Button& getCancelButton() noexcept { return cancelButton; }
+
+    static constexpr int boxWidth = 440;
+    static constexpr int boxHeight = 190;
+
+private:
+    VexotuneProcessor& processor;
+    juce::TextEditor nameField;
+    juce::TextButton saveButton { "SAVE" };
+    juce::TextButton cancelButton { "CANCEL" };
+    juce::String statusMessage;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveOverlay)
+};
