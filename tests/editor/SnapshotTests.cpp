@@ -3,23 +3,14 @@
 #include "displays/DisplayHelpers.h"
 #include "editor/Palette.h"
 #include "editor/VexotuneEditor.h"
+#include "tests/editor/DisplayTestSupport.h"
 #include "tests/support/MessageThread.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const juce::File snapshotFolder { VEXOTUNE_SNAPSHOT_DIR };
-
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    snapshotFolder.createDirectory();
-    const auto file = snapshotFolder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-}
+using test::writeSnapshot;
 
 TEST (EditorSnapshots, EveryThemeAtTwoSizes)
 {
@@ -36,7 +27,7 @@ TEST (EditorSnapshots, EveryThemeAtTwoSizes)
                 std::unique_ptr<VexotuneEditor> editor (dynamic_cast<VexotuneEditor*> (processor.createEditor()));
                 editor->getContent().tick (0.03f);
                 const auto name = juce::String (getThemes()[(size_t) theme].name).removeCharacters (" ").toLowerCase();
-                writePng (editor->createComponentSnapshot (editor->getLocalBounds()), "editor-" + name + "-" + juce::String (width));
+                writeSnapshot (editor->createComponentSnapshot (editor->getLocalBounds()), "editor-" + name + "-" + juce::String (width));
             }
         }
         applyTheme (0);
@@ -85,7 +76,7 @@ TEST (EditorSnapshots, Widgets)
             drawPanelTitle (g, { 280.0f, 220.0f, 260.0f, 60.0f }, "PITCH WHEEL", palette::accent);
         }
         board.setLookAndFeel (nullptr);
-        writePng (image, "widgets");
+        writeSnapshot (image, "widgets");
     });
 }
 } // namespace
