@@ -51,6 +51,7 @@ public:
     int getHoverStep() const noexcept { return hoverStep; }
     int getHoverMode() const noexcept { return hoverMode; }
     float getPlayhead() const noexcept { return playhead; }
+    float getStepFlash (int step) const { return stepFlash[(size_t) juce::jlimit (0, numStepParameters - 1, step)]; }
     int getRepaintRequests() const noexcept { return repaintRequests; }
 
     // The pattern's layout, derived from the parameters at the moment of asking.

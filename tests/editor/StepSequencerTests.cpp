@@ -243,6 +243,29 @@ TEST_F (StepSequencerTest, BarsGlideToTheirValuesAndTheFrameRepaintsOnlyWhenSome
     });
 }
 
+TEST_F (StepSequencerTest, AStepThatStartsPlayingFlashesAndTheFlashFadesWithinFourTenthsOfASecond)
+{
+    test::onMessageThread ([this]
+    {
+        test::setPlain (*processor, id::sync, 0.0f);
+        test::setPlain (*processor, id::rateMs, 100.0f);
+        test::runAudio (*processor, 12); // into step 2
+        sequencer->tick (0.0f, false);
+        EXPECT_FLOAT_EQ (sequencer->getStepFlash (1), 1.0f);
+        EXPECT_NEAR (sequencer->getPlayhead(), 1.2f, 1.0e-3f);
+        sequencer->tick (0.2f, false);
+        EXPECT_NEAR (sequencer->getStepFlash (1), 0.5f, 1.0e-6f);
+        sequencer->tick (0.2f, false);
+        EXPECT_FLOAT_EQ (sequencer->getStepFlash (1), 0.0f);
+
+        // While idle neither the playhead nor the flashes advance.
+        test::runAudio (*processor, 10);
+        sequencer->tick (0.03f, true);
+        EXPECT_FLOAT_EQ (sequencer->getStepFlash (2), 0.0f);
+        EXPECT_NEAR (sequencer->getPlayhead(), 1.2f, 1.0e-3f);
+    });
+}
+
 // For a few patterns and snap modes, the pitch each bar shows is the pitch the engine plays
 // during that step.
 TEST_F (StepSequencerTest, WhatIsDrawnIsWhatIsHeard)
