@@ -43,6 +43,7 @@ StepSequencer::View StepSequencer::currentView() const
     v.fineLabels = fine || v.range < 2.0f;
     v.columnWidth = gridArea.getWidth() / (float) v.steps;
     v.gap = juce::jlimit (1.5f, 6.0f, v.columnWidth * 0.16f);
+    v.grid = gridArea;
     return v;
 }
 
@@ -52,17 +53,8 @@ float StepSequencer::zeroPosition() const
     return v.range < 0.001f ? 0.5f : juce::jlimit (0.0f, 1.0f, (0.0f - v.lo) / v.range);
 }
 
-float StepSequencer::yOf (float pitch) const
+float StepSequencer::shownPitch (const View& v, int step) const
 {
-    const auto v = currentView();
-    if (v.range < 0.001f)
-        return gridArea.getCentreY();
-    return gridArea.getBottom() - (pitch - v.lo) / v.range * gridArea.getHeight();
-}
-
-float StepSequencer::shownPitch (int step) const
-{
-    const auto v = currentView();
     const float value = juce::jlimit (0.0f, 1.0f, displayedValues[(size_t) juce::jlimit (0, numStepParameters - 1, step)]);
     return snapPitch (v.lo + v.range * value, v.lo, v.hi, v.snap);
 }

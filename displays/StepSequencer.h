@@ -41,10 +41,10 @@ public:
     static juce::String formatStepLabel (bool fine, float semitones, int decimals);
 
     // The pitch a step's bar shows: its displayed value between the limits, snapped.
-    float shownPitch (int step) const;
+    float shownPitch (int step) const { return shownPitch (currentView(), step); }
 
     // The y of a pitch in the grid (the middle when the limits meet).
-    float yOf (float pitch) const;
+    float yOf (float pitch) const { return currentView().yOf (pitch); }
 
     juce::Rectangle<float> getModeColumn() const noexcept { return modeColumn; }
     juce::Rectangle<float> getGridArea() const noexcept { return gridArea; }
@@ -63,8 +63,15 @@ public:
         float fineScale = 1.0f; // 24 in the fine view: pitch colours span ±1 st there
         bool fineLabels = false;
         float columnWidth = 0.0f, gap = 0.0f;
+        juce::Rectangle<float> grid;
 
-        float barX (const juce::Rectangle<float>& grid, int step) const { return grid.getX() + (float) step * columnWidth + gap / 2.0f; }
+        // The limits span the grid, hi at the top; when they meet everything sits in the middle.
+        float yOf (float pitch) const
+        {
+            return range < 0.001f ? grid.getCentreY() : grid.getBottom() - (pitch - lo) / range * grid.getHeight();
+        }
+
+        float barX (int step) const { return grid.getX() + (float) step * columnWidth + gap / 2.0f; }
         float barWidth() const { return columnWidth - gap; }
     };
     View currentView() const;
@@ -79,6 +86,7 @@ public:
     static bool showsStepNumber (int step, int steps);
 
 private:
+    float shownPitch (const View&, int step) const;
     float raw (const char* id) const;
     int modeRowAt (float y) const;
     bool insideGrid (juce::Point<float> p) const;

@@ -85,7 +85,7 @@ void StepSequencer::paint (juce::Graphics& g)
     if (automationOn && v.steps > 1)
         paintGlidePath (g, v);
 
-    const float zeroY = yOf (juce::jlimit (v.lo, v.hi, 0.0f));
+    const float zeroY = v.yOf (juce::jlimit (v.lo, v.hi, 0.0f));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 56));
     g.fillRect (juce::Rectangle<float> (gridArea.getX(), std::floor (zeroY), gridArea.getWidth(), 1.0f));
 
@@ -94,14 +94,14 @@ void StepSequencer::paint (juce::Graphics& g)
 
 void StepSequencer::paintSteps (juce::Graphics& g, const View& v, bool automationOn, int playIndex)
 {
-    const float zeroY = yOf (juce::jlimit (v.lo, v.hi, 0.0f));
+    const float zeroY = v.yOf (juce::jlimit (v.lo, v.hi, 0.0f));
     const float barW = v.barWidth();
 
     for (int i = 0; i < v.steps; ++i)
     {
         const float rawPitch = v.lo + v.range * juce::jlimit (0.0f, 1.0f, displayedValues[(size_t) i]);
-        const float q = shownPitch (i);
-        const float yq = yOf (q), x0 = v.barX (gridArea, i);
+        const float q = shownPitch (v, i);
+        const float yq = v.yOf (q), x0 = v.barX (i);
         const bool playing = automationOn && i == playIndex;
         const auto colour = pitchColour (v.fineScale * q);
 
@@ -140,7 +140,7 @@ void StepSequencer::paintSteps (juce::Graphics& g, const View& v, bool automatio
         if (std::abs (rawPitch - q) > 0.05f && barW - 4.0f > 0.0f)
         {
             g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 64));
-            g.fillRect (juce::Rectangle<float> (x0 + 2.0f, std::trunc (yOf (rawPitch)), barW - 4.0f, 1.0f));
+            g.fillRect (juce::Rectangle<float> (x0 + 2.0f, std::trunc (v.yOf (rawPitch)), barW - 4.0f, 1.0f));
         }
 
         if (i == hoverStep)
@@ -171,7 +171,7 @@ void StepSequencer::paintGlidePath (juce::Graphics& g, const View& v)
 {
     std::array<float, numStepParameters> snapped {};
     for (int i = 0; i < v.steps; ++i)
-        snapped[(size_t) i] = shownPitch (i);
+        snapped[(size_t) i] = shownPitch (v, i);
 
     const float fraction = juce::jlimit (0.0f, 1.0f, raw (id::glideSync) > 0.5f
                                                          ? raw (id::glidePct) * 0.01f
@@ -180,7 +180,7 @@ void StepSequencer::paintGlidePath (juce::Graphics& g, const View& v)
 
     // From the last step into the first (the pattern wraps), then step by step.
     juce::Path path;
-    path.startNewSubPath (gridArea.getX(), yOf (snapped[(size_t) v.steps - 1]));
+    path.startNewSubPath (gridArea.getX(), v.yOf (snapped[(size_t) v.steps - 1]));
     for (int i = 0; i < v.steps; ++i)
     {
         const float x = gridArea.getX() + (float) i * v.columnWidth;
@@ -190,14 +190,14 @@ void StepSequencer::paintGlidePath (juce::Graphics& g, const View& v)
             for (int s = 1; s <= glideSegments; ++s)
             {
                 const float t = (float) s / (float) glideSegments;
-                path.lineTo (x + v.columnWidth * fraction * t, yOf (from + glideCurve (t, curve) * (to - from)));
+                path.lineTo (x + v.columnWidth * fraction * t, v.yOf (from + glideCurve (t, curve) * (to - from)));
             }
         }
         else
         {
-            path.lineTo (x, yOf (to));
+            path.lineTo (x, v.yOf (to));
         }
-        path.lineTo (x + v.columnWidth, yOf (to));
+        path.lineTo (x + v.columnWidth, v.yOf (to));
     }
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 153));
@@ -260,7 +260,7 @@ void StepSequencer::paintStaticPanel (juce::Graphics& g, const View& v)
     if (v.lo < -0.5f && v.hi > 0.5f)
     {
         g.setColour (palette::text.withAlpha ((juce::uint8) 178));
-        g.drawText ("0", juce::Rectangle<float> (gridArea.getX() - 44.0f, yOf (0.0f) - 6.0f, 36.0f, 12.0f),
+        g.drawText ("0", juce::Rectangle<float> (gridArea.getX() - 44.0f, v.yOf (0.0f) - 6.0f, 36.0f, 12.0f),
                     juce::Justification::centredRight, false);
     }
 
@@ -268,7 +268,7 @@ void StepSequencer::paintStaticPanel (juce::Graphics& g, const View& v)
     g.setColour (palette::textFaint.brighter (0.3f));
     for (int i = 0; i < v.steps; ++i)
         if (showsStepNumber (i, v.steps))
-            g.drawText (juce::String (i + 1), stepNumberBox (v.barX (gridArea, i), v.barWidth(), gridArea),
+            g.drawText (juce::String (i + 1), stepNumberBox (v.barX (i), v.barWidth(), gridArea),
                         juce::Justification::centred, false);
 }
 
@@ -305,7 +305,7 @@ void StepSequencer::paintGuides (juce::Graphics& g, const View& v)
     const auto guide = [&] (float pitch, juce::Colour colour)
     {
         g.setColour (colour);
-        g.fillRect (juce::Rectangle<float> (gridArea.getX(), std::floor (yOf (pitch)), gridArea.getWidth(), 1.0f));
+        g.fillRect (juce::Rectangle<float> (gridArea.getX(), std::floor (v.yOf (pitch)), gridArea.getWidth(), 1.0f));
     };
 
     if (v.range < 2.0f)
