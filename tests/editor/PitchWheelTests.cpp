@@ -101,6 +101,10 @@ TEST_F (PitchWheelTest, ARotorDragOf135DegreesMovesTheFullViewRangeAndAQuarterWi
             EXPECT_NEAR (value (id::wheel), c.expected, 0.011f) << c.fine << " " << c.mods;
         });
     }
+
+    // Each drag was one host gesture, from press to release.
+    EXPECT_EQ (gestures->begun (id::wheel), 4);
+    EXPECT_EQ (gestures->ended (id::wheel), 4);
 }
 
 TEST_F (PitchWheelTest, CrossingTheBottomOfTheWheelDoesNotJump)
