@@ -1,0 +1,108 @@
+#pragma once
+
+#include "displays/UserToggle.h"
+#include "editor/Drawing.h"
+#include "engine/VexotuneProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The hand-played bend: a knurled rotor that writes `wheel`, two handles on the scale ring for
+// `lowLimit` and `highLimit`, and the SPRING and FINE toggles. Around the rotor it shows what the
+// processor really does: the applied pitch (needle), where the glide is heading (tick), the limit
+// range shrunk by the intensity, and a seven-segment readout.
+class PitchWheel : public juce::Component,
+                   public juce::SettableTooltipClient
+{
+public:
+    enum class WheelPart { None = 0, Rotor, LowHandle, HighHandle };
+
+    explicit PitchWheel (VexotuneProcessor&);
+    ~PitchWheel() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // One display frame, `dt` seconds after the previous one. While `idle` the wheel keeps
+    // showing the last pitch it read.
+    void tick (float dt, bool idle);
+
+    WheelPart hitTestPart (juce::Point<float> position) const;
+
+    // "+12", "-24", "0", "+0.25"; in the fine view cents: "+37¢".
+    juce::String formatPitchValue (float semitones) const;
+
+    // The text of a handle's box: "LO" / "HI", swapped while the limits are crossed.
+    juce::String handleLabel (WheelPart handle) const;
+
+    float getViewRange() const noexcept { return viewRange; }
+    bool isSpringActive() const noexcept { return springActive; }
+    juce::Point<float> getCentre() const noexcept { return centre; }
+    float getRingRadius() const noexcept { return ringRadius; }
+    float getRotorAngle() const noexcept { return rotorAngle; }
+    WheelPart getHoverPart() const noexcept { return hoverPart; }
+    juce::Button& getFineButton() noexcept { return fineButton; }
+    int getRepaintRequests() const noexcept { return repaintRequests; }
+
+    // Scale angle of a value: zero straight up, positive clockwise, ±135° at the view's ends.
+    float angleOf (float semitones) const noexcept;
+
+    // The point at `radius` from the centre in the direction `angle` (same convention).
+    juce::Point<float> pointAt (float radius, float angle) const noexcept;
+
+    // The mouse angle of a point, on the same convention.
+    float angleAt (juce::Point<float> position) const noexcept;
+
+    juce::Point<float> handlePosition (float limitValue) const noexcept;
+
+private:
+    float plainValue (const juce::RangedAudioParameter* parameter) const;
+    float rawValue (const char* id) const;
+    static void writePlain (juce::RangedAudioParameter* parameter, float value);
+    juce::RangedAudioParameter* limitParameter (WheelPart handle) const;
+    void switchFineOn();
+    void updateSpringBack (float dt);
+    juce::uint64 paintKey() const;
+
+    // Painting (PitchWheelPainting.cpp).
+    juce::Colour viewColour (float semitones) const;
+    void paintBackground (juce::Graphics&);
+    void paintLimitArc (juce::Graphics&, float from, float to, float strength) const;
+    void paintRotor (juce::Graphics&, float r) const;
+    void paintHandle (juce::Graphics&, float value, WheelPart part, CachedLayer& labelCache);
+    void paintCentre (juce::Graphics&, juce::Colour pitch, float hub);
+
+    VexotuneProcessor& processor;
+    juce::RangedAudioParameter* wheel = nullptr;
+    juce::RangedAudioParameter* lowLimit = nullptr;
+    juce::RangedAudioParameter* highLimit = nullptr;
+    juce::ToggleButton springButton { "SPRING" };
+    juce::AudioProcessorValueTreeState::ButtonAttachment springAttachment;
+    UserToggle fineButton { "FINE" };
+    juce::AudioProcessorValueTreeState::ButtonAttachment fineAttachment;
+
+    float viewRange = 24.0f;
+    juce::uint64 lastPaintKey = 0;
+    juce::Point<float> centre;
+    float ringRadius = 100.0f;
+    CachedLayer backgroundLayer, rotorLayer;
+    CachedLayer lowLabelText, highLabelText, unitText, readoutText;
+    float rotorAngle = 0.0f, rotorVelocity = 0.0f;
+    float shownPitch = 0.0f, shownTarget = 0.0f;
+    int lastStep = -1;
+    float stepFlash = 0.0f;
+    WheelPart hoverPart = WheelPart::None, dragPart = WheelPart::None;
+    float lastDragAngle = 0.0f;
+    float dragValue = 0.0f;
+    bool springActive = false;
+    float springVelocity = 0.0f;
+    int repaintRequests = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchWheel)
+};

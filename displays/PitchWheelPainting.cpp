@@ -1,0 +1,321 @@
+// The pitch wheel's picture: a cached background (track, scale, limit arc), the cached rotor
+// drawn rotated, and the live layers on top (halo, pointer, wheel marker, target, needle,
+// handles, hub and readouts).
+
+#include "displays/PitchWheel.h"
+
+#include "displays/DisplayHash.h"
+#include "displays/DisplayHelpers.h"
+#include "editor/Fonts.h"
+#include "editor/Palette.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float quarterTurn = 0.75f * juce::MathConstants<float>::pi;
+
+juce::Colour withAlphaOf (juce::Colour colour, float alpha)
+{
+    return colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
+}
+
+juce::Path arcPath (juce::Point<float> centre, float radius, float from, float to)
+{
+    juce::Path path;
+    path.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
+    return path;
+}
+
+// A point at `radius` and `angle` (zero up, clockwise) around `centre`.
+juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
+{
+    return { centre.x + std::sin (angle) * radius, centre.y - std::cos (angle) * radius };
+}
+
+juce::Path lineBetween (juce::Point<float> from, juce::Point<float> to)
+{
+    juce::Path path;
+    path.startNewSubPath (from);
+    path.lineTo (to);
+    return path;
+}
+} // namespace
+
+// The gradient spans the visible range in both views.
+juce::Colour PitchWheel::viewColour (float semitones) const
+{
+    return pitchColour (semitones * 24.0f / viewRange);
+}
+
+void PitchWheel::paint (juce::Graphics& g)
+{
+    const float intensity = processor.intensityScale.load();
+    const float r = 0.74f * ringRadius, hub = 0.4f * r;
+    const float wheelValue = plainValue (wheel);
+    const auto pitch = pitchColour (std::round (shownPitch / viewRange * 48.0f) / 48.0f * 24.0f);
+
+    const auto backgroundKey = DisplayHash()
+                                   .add (plainValue (lowLimit)).add (plainValue (highLimit)).add (ringRadius)
+                                   .add (centre.x).add (centre.y).add (viewRange).add (std::round (intensity * 200.0f))
+                                   .get();
+    backgroundLayer.refresh (*this, getLocalBounds(), backgroundKey, [this] (juce::Graphics& layer) { paintBackground (layer); });
+    g.drawImage (backgroundLayer.getImage(), getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+    // Halo, brighter for a moment when a new step starts.
+    const float haloRadius = 1.15f * r;
+    g.setGradientFill (juce::ColourGradient (withAlphaOf (pitch, 0.06f + 0.1f * stepFlash), centre,
+                                             pitch.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
+    g.fillEllipse (juce::Rectangle<float> (2.0f * haloRadius, 2.0f * haloRadius).withCentre (centre));
+
+    // The rotor, cached upright and drawn turned to the applied pitch.
+    const int side = (int) std::ceil (2.0f * (r + 9.0f));
+    rotorLayer.refresh (*this, { 0, 0, side, side }, DisplayHash().add (r).get(),
+                        [this, r] (juce::Graphics& layer) { paintRotor (layer, r); });
+    const auto& rotorImage = rotorLayer.getImage();
+    const float renderScale = (float) rotorImage.getWidth() / (float) side;
+    g.drawImageTransformed (rotorImage, juce::AffineTransform::translation (-0.5f * (float) rotorImage.getWidth(),
+                                                                            -0.5f * (float) rotorImage.getHeight())
+                                            .scaled (1.0f / renderScale)
+                                            .rotated (rotorAngle)
+                                            .translated (centre));
+
+    if (hoverPart == WheelPart::Rotor || dragPart == WheelPart::Rotor)
+    {
+        juce::Path ring;
+        ring.addEllipse (juce::Rectangle<float> (2.0f * (r + 2.0f), 2.0f * (r + 2.0f)).withCentre (centre));
+        strokeGlowPath (g, ring, palette::accent.withAlpha ((juce::uint8) 153), 1.0f, 0.7f);
+    }
+
+    strokeGlowPath (g, lineBetween (pointAt (0.8f * r, rotorAngle), pointAt (0.97f * r, rotorAngle)), pitch, 4.0f,
+                    1.0f + stepFlash);
+
+    // The hand-played value: a diamond on the inner ring and an arc from zero to it.
+    if (std::abs (wheelValue) > 0.01f)
+    {
+        const float a = angleOf (wheelValue), markerRadius = ringRadius - 14.0f;
+        juce::Path diamond;
+        diamond.startNewSubPath (pointAt (markerRadius + 5.0f, a));
+        diamond.lineTo (pointAt (markerRadius, a) + juce::Point<float> (std::cos (a), std::sin (a)) * 5.0f);
+        diamond.lineTo (pointAt (markerRadius - 5.0f, a));
+        diamond.lineTo (pointAt (markerRadius, a) - juce::Point<float> (std::cos (a), std::sin (a)) * 5.0f);
+        diamond.closeSubPath();
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 230));
+        g.fillPath (diamond);
+
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));
+        g.strokePath (arcPath (centre, markerRadius, 0.0f, a),
+                      juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    const float targetAngle = angleOf (shownTarget);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));
+    g.drawLine ({ pointAt (ringRadius - 6.0f, targetAngle), pointAt (ringRadius + 6.0f, targetAngle) }, 2.0f);
+
+    const float pitchAngle = angleOf (shownPitch);
+    strokeGlowPath (g, lineBetween (pointAt (0.38f * r, pitchAngle), pointAt (ringRadius + 4.0f, pitchAngle)), pitch, 2.0f, 1.3f);
+    drawGlowDot (g, pointAt (ringRadius, pitchAngle), 4.0f, pitch, 1.0f);
+
+    paintHandle (g, plainValue (lowLimit), WheelPart::LowHandle, lowLabelText);
+    paintHandle (g, plainValue (highLimit), WheelPart::HighHandle, highLabelText);
+    paintCentre (g, pitch, hub);
+}
+
+void PitchWheel::paintCentre (juce::Graphics& g, juce::Colour pitch, float hub)
+{
+    const bool fineView = viewRange < 1.5f;
+    const float wheelValue = plainValue (wheel);
+    const float intensity = processor.intensityScale.load();
+
+    const auto hubArea = juce::Rectangle<float> (2.0f * hub, 2.0f * hub).withCentre (centre);
+    g.setGradientFill (juce::ColourGradient (palette::panelTop, centre.x, centre.y - hub, palette::background,
+                                             centre.x, centre.y + hub, false));
+    g.fillEllipse (hubArea);
+    g.setColour (withAlphaOf (pitch, 0.5f + 0.5f * stepFlash));
+    g.drawEllipse (hubArea, 1.5f);
+
+    const float shownNumber = fineView ? std::round (shownPitch * 100.0f) : shownPitch;
+    const auto number = fineView ? formatSigned (shownNumber, 0) : formatSigned (shownNumber, 1);
+    const float readNumber = number.trim().getFloatValue();
+    drawSevenSegment (g, number, { centre.x - 0.9f * hub, centre.y - 0.08f * hub - 0.31f * hub, 1.8f * hub, 0.62f * hub },
+                      viewColour (fineView ? readNumber / 100.0f : readNumber), juce::Justification::centred, 1.0f);
+
+    // Wide fallback fonts shrink to fit rather than lose letters.
+    const juce::String unit = fineView ? "CENTS" : "SEMITONES";
+    drawCachedText (unitText, g, *this, unit, { centre.x - hub, centre.y + 0.52f * hub - 6.0f, 2.0f * hub, 12.0f },
+                    fitFontToWidth (uiFont (9.5f, juce::Font::bold, 0.3f), unit, 2.0f * hub), palette::textDim,
+                    juce::Justification::centred);
+
+    auto readout = "WHEEL " + (fineView ? formatPitchValue (wheelValue) : formatSigned (wheelValue, 2));
+    if (intensity < 0.999f)
+        readout << "   INT " << juce::roundToInt (intensity * 100.0f) << "%";
+    drawCachedText (readoutText, g, *this, readout, { 14.0f, (float) getHeight() - 32.0f, 170.0f, 20.0f }, monoFont (12.0f),
+                    std::abs (wheelValue) > 0.01f ? palette::text : palette::textDim, juce::Justification::centredLeft);
+}
+
+void PitchWheel::paintHandle (juce::Graphics& g, float value, WheelPart part, CachedLayer& labelCache)
+{
+    const bool active = hoverPart == part || dragPart == part;
+    const float a = angleOf (value);
+    const auto colour = viewColour (value);
+
+    juce::Path wedge;
+    wedge.startNewSubPath (pointAt (ringRadius - 7.0f, a));
+    wedge.lineTo (pointAt (ringRadius + 13.0f, a - 0.075f));
+    wedge.lineTo (pointAt (ringRadius + 13.0f, a + 0.075f));
+    wedge.closeSubPath();
+
+    if (active)
+        drawGlowDot (g, handlePosition (value), 7.0f, colour, 0.6f);
+
+    g.setColour (colour.brighter (active ? 0.5f : 0.1f));
+    g.fillPath (wedge);
+    g.setColour (withAlphaOf (juce::Colours::white, active ? 0.9f : 0.5f));
+    g.strokePath (wedge, juce::PathStrokeType (1.0f));
+
+    const auto box = juce::Rectangle<float> (52.0f, 18.0f)
+                         .withCentre (pointAt (ringRadius + 36.0f, a))
+                         .constrainedWithin (getLocalBounds().toFloat().reduced (4.0f, 30.0f));
+    g.setColour (palette::background.withAlpha ((juce::uint8) 217));
+    g.fillRoundedRectangle (box, 9.0f);
+    g.setColour (colour.withAlpha ((juce::uint8) (active ? 255 : 153)));
+    g.drawRoundedRectangle (box, 9.0f, 1.0f);
+    const auto label = handleLabel (part) + " " + formatPitchValue (value);
+    drawCachedText (labelCache, g, *this, label, box, fitFontToWidth (uiFont (11.0f, juce::Font::bold, 0.05f), label, box.getWidth() - 6.0f),
+                    palette::text, juce::Justification::centred);
+}
+
+//==============================================================================
+void PitchWheel::paintBackground (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.fillAll (palette::background);
+    drawPanel (g, { 1.0f, 1.0f, juce::jmax (0.0f, bounds.getWidth() - 2.0f), juce::jmax (0.0f, bounds.getHeight() - 2.0f) },
+               14.0f, palette::accent);
+    drawPanelTitle (g, bounds, "VARIABLE WHEEL", palette::accent);
+
+    const auto track = arcPath (centre, ringRadius, -quarterTurn, quarterTurn);
+    for (const auto& [colour, width] : { std::pair { palette::background, 12.0f }, std::pair { palette::rimLow, 9.0f } })
+    {
+        g.setColour (colour);
+        g.strokePath (track, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    const float low = plainValue (lowLimit), high = plainValue (highLimit);
+    const float smaller = juce::jmin (low, high), larger = juce::jmax (low, high);
+    const float unit = viewRange / 24.0f; // 49 ticks always span the visible range
+
+    for (int n = -24; n <= 24; ++n)
+    {
+        const float v = (float) n * unit, a = angleOf (v);
+        const bool octave = n % 12 == 0;
+        const float length = octave ? 13.0f : (n % 6 == 0 ? 8.0f : 4.0f);
+        const bool inside = v >= smaller - 0.0001f && v <= larger + 0.0001f;
+        g.setColour (inside ? withAlphaOf (viewColour (v), octave ? 0.95f : 0.6f)
+                            : withAlphaOf (palette::textFaint, octave ? 0.9f : 0.6f));
+        g.drawLine ({ pointAt (ringRadius + 9.0f, a), pointAt (ringRadius + 9.0f + length, a) }, octave ? 2.0f : 1.0f);
+    }
+
+    g.setFont (uiFont (12.0f, juce::Font::bold));
+    for (const int n : { -24, -12, 0, 12, 24 })
+    {
+        const float v = (float) n * unit;
+        if (std::abs (v - low) < 0.15f * viewRange || std::abs (v - high) < 0.15f * viewRange)
+            continue; // the handle's own box shows that value
+        g.setColour (n == 0 ? palette::text : palette::textDim);
+        g.drawText (n == 0 ? juce::String ("0") : formatPitchValue (v),
+                    juce::Rectangle<float> (44.0f, 16.0f).withCentre (pointAt (ringRadius + 33.0f, angleOf (v))),
+                    juce::Justification::centred, true);
+    }
+
+    const float intensity = processor.intensityScale.load();
+    if (intensity > 0.999f)
+    {
+        paintLimitArc (g, smaller, larger, 1.0f);
+    }
+    else
+    {
+        paintLimitArc (g, smaller, larger, 0.28f);
+        if (intensity * (larger - smaller) > 0.0001f)
+        {
+            paintLimitArc (g, intensity * smaller, intensity * larger, 1.0f);
+        }
+        else
+        {
+            g.setColour (palette::text);
+            g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (pointAt (ringRadius, 0.0f)));
+        }
+    }
+
+    const float r = 0.74f * ringRadius;
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha ((juce::uint8) 191), centre.x, centre.y + 0.15f * r,
+                                             juce::Colours::transparentBlack, centre.x, centre.y + 1.35f * r, true));
+    g.fillEllipse (juce::Rectangle<float> (2.7f * r, 2.7f * r).withCentre (centre.translated (0.0f, 0.12f * r)));
+}
+
+void PitchWheel::paintLimitArc (juce::Graphics& g, float from, float to, float strength) const
+{
+    // Short segments, each in the colour of its middle, overlapping slightly to hide the seams.
+    const int segments = juce::jmax (1, (int) std::ceil ((to - from) / viewRange * 24.0f));
+    for (int i = 0; i < segments; ++i)
+    {
+        const float u = from + (float) i * (to - from) / (float) segments;
+        const float w = from + (float) (i + 1) * (to - from) / (float) segments;
+        const auto path = arcPath (centre, ringRadius, angleOf (u), angleOf (w) + 0.004f);
+        const auto colour = viewColour ((u + w) / 2.0f);
+        for (const auto& [width, alpha] : { std::pair { 20.0f, 0.12f }, std::pair { 11.0f, 0.25f }, std::pair { 5.0f, 1.0f } })
+        {
+            g.setColour (withAlphaOf (colour, alpha * strength));
+            g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved));
+        }
+    }
+}
+
+void PitchWheel::paintRotor (juce::Graphics& g, float r) const
+{
+    const juce::Point<float> c (r + 9.0f, r + 9.0f);
+    const float twoPi = juce::MathConstants<float>::twoPi;
+
+    juce::Path teeth;
+    for (int k = 0; k < 40; ++k)
+    {
+        const float theta = (float) k * twoPi / 40.0f;
+        teeth.startNewSubPath (polar (c, r - 1.0f, theta - 0.0571769848f));
+        teeth.lineTo (polar (c, r + 7.0f, theta - 0.0439822972f));
+        teeth.lineTo (polar (c, r + 7.0f, theta + 0.0439822972f));
+        teeth.lineTo (polar (c, r - 1.0f, theta + 0.0571769848f));
+        teeth.closeSubPath();
+    }
+    g.setColour (palette::rimLow);
+    g.fillPath (teeth);
+    g.setColour (palette::rim.brighter (0.15f).withAlpha ((juce::uint8) 178));
+    g.strokePath (teeth, juce::PathStrokeType (0.8f));
+
+    const auto body = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (c);
+    g.setGradientFill (juce::ColourGradient (palette::rim.brighter (0.1f), c.translated (-0.6f * r, -0.7f * r), palette::panel,
+                                             c.translated (0.5f * r, 0.9f * r), true));
+    g.fillEllipse (body);
+
+    for (int k = 0; k < 6; ++k)
+    {
+        const float ring = (0.42f + 0.09f * (float) k) * r;
+        g.setColour (withAlphaOf (juce::Colours::white, k % 2 == 0 ? 0.025f : 0.035f));
+        g.drawEllipse (juce::Rectangle<float> (2.0f * ring, 2.0f * ring).withCentre (c), 1.0f);
+    }
+
+    juce::Path grips;
+    for (int k = 0; k < 5; ++k)
+    {
+        const float phi = (float) k * twoPi / 5.0f + juce::MathConstants<float>::pi / 5.0f;
+        grips.addCentredArc (c.x, c.y, 0.7f * r, 0.7f * r, 0.0f, phi - 0.36f, phi + 0.36f, true);
+        grips.addCentredArc (c.x, c.y, 0.46f * r, 0.46f * r, 0.0f, phi + 0.3f, phi - 0.3f, false);
+        grips.closeSubPath();
+    }
+    g.setColour (palette::background);
+    g.fillPath (grips);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 20));
+    g.strokePath (grips, juce::PathStrokeType (1.0f));
+
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 36));
+    g.drawEllipse (body.reduced (0.5f), 1.2f);
+}

@@ -1,0 +1,273 @@
+// The step editor's layout, gestures and frame update (painting: StepSequencerPainting.cpp).
+
+#include "displays/StepSequencer.h"
+
+#include "displays/DisplayHash.h"
+#include "engine/ParameterIDs.h"
+#include "engine/PitchRules.h"
+
+#include <cmath>
+
+namespace
+{
+namespace id = ParameterIDs;
+constexpr int numModes = 5;
+constexpr float pressReach = 8.0f; // presses just above or below the grid still draw
+} // namespace
+
+StepSequencer::StepSequencer (VexotuneProcessor& p)
+    : processor (p)
+{
+    setOpaque (true);
+    for (int i = 0; i < numStepParameters; ++i)
+        displayedValues[(size_t) i] = processor.stepDisplayValue (i);
+}
+
+float StepSequencer::raw (const char* parameterID) const
+{
+    const auto* value = processor.parameters.getRawParameterValue (parameterID);
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+StepSequencer::View StepSequencer::currentView() const
+{
+    View v;
+    v.steps = juce::jlimit (1, numStepParameters, juce::roundToInt (raw (id::steps)));
+    const float low = raw (id::lowLimit), high = raw (id::highLimit);
+    v.lo = juce::jmin (low, high);
+    v.hi = juce::jmax (low, high);
+    v.range = v.hi - v.lo;
+    v.snap = effectiveSnapMode (v.lo, v.hi, (int) raw (id::snap));
+    const bool fine = raw (id::fine) > 0.5f;
+    v.fineScale = fine ? 24.0f : 1.0f;
+    v.fineLabels = fine || v.range < 2.0f;
+    v.columnWidth = gridArea.getWidth() / (float) v.steps;
+    v.gap = juce::jlimit (1.5f, 6.0f, v.columnWidth * 0.16f);
+    v.grid = gridArea;
+    return v;
+}
+
+float StepSequencer::zeroPosition() const
+{
+    const auto v = currentView();
+    return v.range < 0.001f ? 0.5f : juce::jlimit (0.0f, 1.0f, (0.0f - v.lo) / v.range);
+}
+
+float StepSequencer::shownPitch (const View& v, int step) const
+{
+    const float value = juce::jlimit (0.0f, 1.0f, displayedValues[(size_t) juce::jlimit (0, numStepParameters - 1, step)]);
+    return snapPitch (v.lo + v.range * value, v.lo, v.hi, v.snap);
+}
+
+bool StepSequencer::drawsGuideAt (int semitone, float range)
+{
+    return ! (range > 30.0f && semitone % 2 != 0 && semitone % 12 != 0);
+}
+
+bool StepSequencer::showsStepNumber (int step, int steps)
+{
+    return steps <= 16 || step % 4 == 0;
+}
+
+juce::String StepSequencer::formatStepLabel (bool fine, float semitones, int decimals)
+{
+    const juce::String sign = semitones > 0.004f ? "+" : "";
+    if (fine)
+        return sign + juce::String (juce::roundToInt (semitones * 100.0f)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xa2"));
+    return sign + juce::String (semitones, decimals);
+}
+
+//==============================================================================
+void StepSequencer::resized()
+{
+    const float innerW = juce::jmax (0.0f, (float) getWidth() - 24.0f);
+    const float innerH = juce::jmax (0.0f, (float) getHeight() - 24.0f);
+    const float header = juce::jmin (innerH, 22.0f), modeW = juce::jmin (innerW, 78.0f);
+    modeColumn = { 12.0f, 12.0f + header, modeW, innerH - header };
+    const float gapW = juce::jmin (innerW - modeW, 40.0f); // room for the limit labels
+    gridArea = { 12.0f + modeW + gapW, 12.0f + header, innerW - modeW - gapW, juce::jmax (0.0f, innerH - header - 14.0f) };
+}
+
+int StepSequencer::stepIndexAt (float x) const
+{
+    if (gridArea.getWidth() <= 0.0f)
+        return -1;
+    const int steps = currentView().steps;
+    return juce::jlimit (0, steps - 1, (int) ((x - gridArea.getX()) / gridArea.getWidth() * (float) steps));
+}
+
+int StepSequencer::modeRowAt (float y) const
+{
+    return juce::jlimit (0, numModes - 1, (int) ((y - modeColumn.getY()) / modeColumn.getHeight() * (float) numModes));
+}
+
+bool StepSequencer::insideGrid (juce::Point<float> p) const
+{
+    return p.x >= gridArea.getX() && p.x < gridArea.getRight() && p.y >= gridArea.getY() && p.y < gridArea.getBottom();
+}
+
+void StepSequencer::writeStep (int step, float value)
+{
+    processor.setParameterPlain (VexotuneProcessor::stepParameterID (step), value);
+}
+
+//==============================================================================
+void StepSequencer::mouseMove (const juce::MouseEvent& e)
+{
+    const bool inModes = modeColumn.contains (e.position);
+    const bool inGrid = insideGrid (e.position);
+    hoverStep = inGrid ? stepIndexAt (e.position.x) : -1;
+    hoverMode = inModes ? modeRowAt (e.position.y) : -1;
+    setMouseCursor (inModes ? juce::MouseCursor::PointingHandCursor
+                    : inGrid ? juce::MouseCursor::CrosshairCursor
+                             : juce::MouseCursor::NormalCursor);
+}
+
+void StepSequencer::mouseExit (const juce::MouseEvent&)
+{
+    hoverStep = hoverMode = -1;
+}
+
+void StepSequencer::mouseDown (const juce::MouseEvent& e)
+{
+    if (modeColumn.contains (e.position))
+    {
+        processor.setParameterPlain (id::mode, (float) modeRowAt (e.position.y));
+        return;
+    }
+
+    if (e.position.y >= gridArea.getY() - pressReach && e.position.y < gridArea.getBottom() + pressReach
+        && e.position.x >= gridArea.getX() && e.position.x < gridArea.getRight())
+    {
+        bakePattern();
+        zeroDrag = e.mods.isRightButtonDown() || e.mods.isAltDown();
+        dragStep = -1;
+        applyEditAt (e, false);
+    }
+}
+
+void StepSequencer::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragStep < 0)
+        return;
+    applyEditAt (e, true);
+    hoverStep = stepIndexAt (e.position.x);
+}
+
+void StepSequencer::mouseUp (const juce::MouseEvent&)
+{
+    dragStep = -1;
+    zeroDrag = false;
+}
+
+void StepSequencer::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (! insideGrid (e.position))
+        return;
+    bakePattern();
+    const int step = stepIndexAt (e.position.x);
+    if (step >= 0)
+        writeStep (step, zeroPosition());
+}
+
+void StepSequencer::applyEditAt (const juce::MouseEvent& e, bool dragging)
+{
+    const int step = stepIndexAt (e.position.x);
+    if (step < 0)
+        return;
+
+    float value = zeroPosition();
+    if (! zeroDrag)
+    {
+        value = juce::jlimit (0.0f, 1.0f, 1.0f - (e.position.y - gridArea.getY()) / gridArea.getHeight());
+
+        // Shift draws freely between the snap notes.
+        if (! e.mods.isShiftDown())
+        {
+            const auto v = currentView();
+            const float pitch = snapPitch (v.lo + v.range * value, v.lo, v.hi, v.snap);
+            value = v.range < 0.001f ? 0.5f : juce::jlimit (0.0f, 1.0f, (pitch - v.lo) / v.range);
+        }
+    }
+
+    // A fast drag skips columns between two mouse events: fill them on the straight line.
+    if (dragging && dragStep >= 0 && step != dragStep)
+    {
+        const int direction = step > dragStep ? 1 : -1;
+        for (int k = dragStep + direction; k != step; k += direction)
+            writeStep (k, dragValue + (value - dragValue) * (float) (k - dragStep) / (float) (step - dragStep));
+    }
+
+    writeStep (step, value);
+    dragStep = step;
+    dragValue = value;
+}
+
+void StepSequencer::bakePattern()
+{
+    if ((int) raw (id::mode) == patternSeq)
+        return;
+
+    // Editing continues from what the user saw: the generated pattern becomes the drawn one.
+    for (int i = 0; i < numStepParameters; ++i)
+        writeStep (i, processor.stepDisplayValue (i));
+    processor.setParameterPlain (id::mode, (float) patternSeq);
+}
+
+//==============================================================================
+void StepSequencer::tick (float dt, bool idle)
+{
+    bool changed = false;
+    const float k = 1.0f - std::exp (-18.0f * dt);
+    for (int i = 0; i < numStepParameters; ++i)
+    {
+        auto& shown = displayedValues[(size_t) i];
+        const float target = processor.stepDisplayValue (i);
+        if (std::abs (target - shown) > 0.0005f)
+        {
+            shown += (target - shown) * k;
+            changed = true;
+        }
+        else
+        {
+            shown = target;
+        }
+
+        auto& flash = stepFlash[(size_t) i];
+        if (flash > 0.0f)
+        {
+            flash = juce::jmax (0.0f, flash - 2.5f * dt);
+            changed = true;
+        }
+    }
+
+    if (! idle)
+    {
+        const int step = processor.currentStep.load();
+        if (step != lastPlayingStep)
+        {
+            lastPlayingStep = step;
+            if (step >= 0 && step < numStepParameters)
+                stepFlash[(size_t) step] = 1.0f;
+        }
+        playhead = (float) step + processor.stepPhase.load();
+    }
+
+    const auto hash = frameHash (currentView(), idle);
+    if (! changed && hash == lastRepaintHash)
+        return;
+
+    lastRepaintHash = hash;
+    ++repaintRequests;
+    repaint();
+}
+
+juce::uint64 StepSequencer::frameHash (const View& v, bool idle) const
+{
+    DisplayHash hash;
+    hash.add (std::round (playhead * gridArea.getWidth() / (float) v.steps)).add (hoverStep).add (hoverMode);
+    for (const auto* parameterID : { id::mode, id::snap, id::lowLimit, id::highLimit, id::steps, id::automation, id::glideSync,
+                                     id::glidePct, id::glide, id::glideCurve, id::fine })
+        hash.add (raw (parameterID));
+    return hash.add (idle ? 1.0 : 0.0).get();
+}
