@@ -55,8 +55,6 @@ VexotuneProcessor::VexotuneProcessor()
     for (auto& value : randomSteps)
         value.store (0.5f);
     randomStepValues.fill (0.5f);
-
-    startTimer (latencyPollMs);
 }
 
 VexotuneProcessor::~VexotuneProcessor()
@@ -118,6 +116,12 @@ void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPe
     currentSampleRate.store ((float) rate);
 
     updateLatency();
+    startTimer (latencyPollMs); // latency matters to the host only while it plays through us
+}
+
+void VexotuneProcessor::releaseResources()
+{
+    stopTimer();
 }
 
 int VexotuneProcessor::latencyFor (double rate, float grainMs)

@@ -33,7 +33,7 @@ public:
     //==============================================================================
     const juce::String getName() const override { return "Vexotune"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
@@ -65,9 +65,10 @@ public:
     static int latencyFor (double sampleRate, float grainMs);
 
     // Grain changes may arrive on any thread (the host's, the audio thread's), and nothing may be
-    // posted to the message thread from there. The message thread's timer polls a change counter
-    // instead and reports the new latency once the grain has rested for 300 ms, so a drag reports
-    // once. The timer passes its clock in; tests pass their own.
+    // posted to the message thread from there. While the plug-in is prepared, the message
+    // thread's timer polls a change counter instead and reports the new latency once the grain
+    // has rested for 300 ms, so a drag reports once. The timer passes its clock in; tests pass
+    // their own.
     void pollLatency (double nowMs);
     static constexpr int latencyPollMs = 100;
     static constexpr double latencyRestMs = 300.0;

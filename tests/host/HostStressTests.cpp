@@ -97,22 +97,42 @@ TEST (HostStress, SwitchesComeBackExactlyAfterAStateRestoreOrProgramChange)
 TEST (HostStress, DeletingRightAfterParametersChangedOnAnotherThreadNeverCrashes)
 {
     // Many rounds of: create, change parameters (grain among them) from a background thread,
-    // delete at once. Anything the plug-in left for the message thread must not outlive it.
+    // delete at once. Anything the plug-in left for the message thread must not outlive it: the
+    // host's run loop would call into the deleted instance. Every other round the background
+    // thread asks for the deletion itself right after its last change, so that the deletion and
+    // whatever the plug-in posted reach the message thread together.
     juce::Random random (20261215);
-    for (int round = 0; round < 150; ++round)
+    for (int round = 0; round < 200; ++round)
     {
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
         const auto seed = random.nextInt64();
-        std::thread fuzz ([&plugin, seed]
+        auto* grain = vexotune::host::ParameterIndex (*plugin).find ("grain")->parameter;
+        const bool deleteFromTheThread = round % 2 == 1;
+        juce::WaitableEvent deleted;
+
+        std::thread fuzz ([&plugin, &deleted, grain, seed, deleteFromTheThread]
         {
             juce::Random values (seed);
             const auto& parameters = plugin->getParameters();
-            for (int i = 0; i < 64; ++i)
-                parameters[values.nextInt (parameters.size())]->setValueNotifyingHost (values.nextFloat());
+            for (int i = 0; i < 16; ++i)
+                parameters[values.nextInt (ownParameters)]->setValueNotifyingHost (values.nextFloat());
+            grain->setValueNotifyingHost (values.nextFloat());
+
+            if (deleteFromTheThread)
+                juce::MessageManager::callAsync ([&plugin, &deleted]
+                {
+                    plugin.reset();
+                    deleted.signal();
+                });
         });
         fuzz.join();
-        unload (plugin);
+
+        if (deleteFromTheThread)
+            deleted.wait();
+        else
+            unload (plugin);
+        test::onMessageThread ([] {});
     }
 }
 
