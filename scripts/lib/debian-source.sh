@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian 13 (trixie) source packages through a private apt state and sources list in deps/apt/,
 # so the machine's own apt configuration is never touched. The archive URI is read from the
 # machine's apt configuration at run time. apt checks the index's signature against Debian's
