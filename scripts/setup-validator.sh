@@ -61,18 +61,18 @@ for component in "${components[@]}"; do
     fi
 done
 
-# The layout the SDK's CMake expects: the top-level tarball, each part in its own folder. The
-# editorhost, audiohost and inspectorapp samples need GUI toolkits and are left out.
+# The layout the SDK's CMake expects: the top-level tarball, each part in its own folder. Of the
+# hosting samples only the validator is kept: the others need GUI toolkits.
 rm -rf "$sdk_dir" "$build_dir"
 mkdir -p "$sdk_dir"
 for component in "${components[@]}"; do
     part="${component%%:*}"
     folder="$sdk_dir/${component#*:}"
     mkdir -p "$folder"
-    tar -xzf "$downloads/vst3sdk_$upstream.orig${part:+-$part}.tar.gz" -C "$folder" --strip-components=1 \
-        --exclude='*/samples/vst-hosting/editorhost' --exclude='*/samples/vst-hosting/audiohost' \
-        --exclude='*/samples/vst-hosting/inspectorapp' || fail "could not unpack the $part tarball"
+    tar -xzf "$downloads/vst3sdk_$upstream.orig${part:+-$part}.tar.gz" -C "$folder" --strip-components=1 ||
+        fail "could not unpack the $part tarball"
 done
+find "$sdk_dir/public.sdk/samples/vst-hosting" -mindepth 1 -maxdepth 1 -type d ! -name validator -exec rm -rf {} +
 
 # Only the validator: no VSTGUI, no example plug-ins or hosts, no utilities, no self-test run.
 echo "setup: building the VST3 validator in $build_dir" >&2
