@@ -1,4 +1,4 @@
-// The editor's canvas: background, static artwork, idle detection and the status corner.
+// The editor canvas: background, static artwork, the frame loop with idle detection, and the status corner.
 
 #include "editor/VexotuneEditor.h"
 

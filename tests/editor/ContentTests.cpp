@@ -302,6 +302,11 @@ TEST_F (ContentTest, TheKnobPairsFollowSyncAndGlideSyncWithinOneFrameWhoeverSets
 {
     namespace id = ParameterIDs;
     test::onMessageThread ([this] { expectKnobPairs (content(), true, true); }); // the defaults
+    const auto plain = [this] (const char* parameterID)
+    {
+        auto& p = parameter (parameterID);
+        return p.convertFrom0to1 (p.getValue());
+    };
 
     // Host automation, arriving on the host's own thread.
     struct Case { float sync, glideSync; };
@@ -324,6 +329,31 @@ TEST_F (ContentTest, TheKnobPairsFollowSyncAndGlideSyncWithinOneFrameWhoeverSets
         content().tick (1.0f / 30.0f);
         expectKnobPairs (content(), false, false);
     });
+
+    // Presets and the TIME die: whatever they leave in the switches shows at the next frame.
+    std::set<std::pair<bool, bool>> seen;
+    const auto nextFrameShowsTheSwitches = [&]
+    {
+        content().tick (1.0f / 30.0f);
+        const bool sync = plain (id::sync) > 0.5f, glideSync = plain (id::glideSync) > 0.5f;
+        expectKnobPairs (content(), sync, glideSync);
+        seen.insert ({ sync, glideSync });
+    };
+    test::onMessageThread ([&]
+    {
+        for (int program = 0; program < processor->getNumPrograms(); ++program)
+        {
+            processor->setCurrentProgram (program);
+            nextFrameShowsTheSwitches();
+        }
+        processor->setDiceSeed (3);
+        for (int roll = 0; roll < 12; ++roll)
+        {
+            test::click (*content().getDice()[1], { 20.0f, 19.0f });
+            nextFrameShowsTheSwitches();
+        }
+    });
+    EXPECT_EQ (seen.size(), 4u);
 }
 
 TEST_F (ContentTest, EachDieCallsItsOwnRandomiser)
