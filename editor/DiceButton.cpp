@@ -7,6 +7,7 @@
 DiceButton::DiceButton (const juce::String& label, const juce::Colour* accent)
     : juce::Button (label), accentColour (accent)
 {
+    setAccent (*this, accent); // where the rest of the editor looks for a control's accent
     face = random.nextInt (6) + 1;
 }
 

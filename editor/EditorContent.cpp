@@ -1,7 +1,8 @@
-// The editor's canvas: background, static artwork, idle detection and the status corner.
+// The editor canvas: background, static artwork, the frame loop with idle detection, and the status corner.
 
 #include "editor/VexotuneEditor.h"
 
+#include "editor/ContentFrameOrder.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 
@@ -18,16 +19,6 @@ void repaintRecursively (juce::Component& component)
         repaintRecursively (*child);
 }
 } // namespace
-
-VexotuneEditor::Content::Content (VexotuneProcessor& p)
-    : processor (p)
-{
-    loadThemeFromSettings();
-    setOpaque (true);
-    themeGenerationSeen = themeGeneration.load();
-    setSize (canvasWidth, canvasHeight);
-    buildBackground();
-}
 
 juce::Rectangle<int> VexotuneEditor::Content::statusCorner (juce::Rectangle<int> bounds)
 {
@@ -57,7 +48,7 @@ void VexotuneEditor::Content::tick (float dt)
         applyThemeChange();
 
     const bool idle = updateIdle (dt);
-    ++frameCount; // the children's frame work comes here, with `idle` and the even-frame flag
+    tickChildren (*this, dt, idle);
 
     statusTimer -= dt;
     if (statusTimer > 0.0f && idle == idleShown)

@@ -20,6 +20,7 @@ public:
     void paint (juce::Graphics&) override;
 
     juce::Slider& getSlider() noexcept { return slider; }
+    const juce::String& getCaption() const noexcept { return caption; }
     bool isAttached() const noexcept { return attachment != nullptr; }
 
     static constexpr float rotaryStart = 1.25f * juce::MathConstants<float>::pi;

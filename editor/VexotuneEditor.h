@@ -1,10 +1,21 @@
 #pragma once
 
+#include "displays/PitchWheel.h"
+#include "displays/StepSequencer.h"
+#include "editor/AboutOverlay.h"
+#include "editor/DiceButton.h"
 #include "editor/Drawing.h"
+#include "editor/PendingDisplay.h"
+#include "editor/PresetBar.h"
+#include "editor/RobotLogo.h"
+#include "editor/SaveOverlay.h"
+#include "editor/ThemeButton.h"
+#include "editor/VexoKnob.h"
 #include "editor/VexoLookAndFeel.h"
 #include "engine/VexotuneProcessor.h"
 
 #include <array>
+#include <memory>
 
 // The plug-in's window. Everything is laid out on a fixed 1120 × 700 canvas (Content) that the
 // editor scales to the window's width; a vblank attachment drives all animation, at most about
@@ -23,8 +34,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // The canvas: it paints the background, the static artwork and the status corner, and
-    // will hold every control and display.
+    // The canvas: the background, the static artwork, the status corner and every control and
+    // display. The children are members in painting order; the two overlays come last.
     class Content : public juce::Component
     {
     public:
@@ -34,7 +45,7 @@ public:
         void tick (float dt);
 
         void paint (juce::Graphics&) override;
-        void resized() override {}
+        void resized() override; // ContentLayout.cpp
 
         void buildBackground();
 
@@ -43,24 +54,82 @@ public:
         void drawStaticLayer (juce::Graphics&);
         void applyThemeChange();
 
+        // Shows the RATE and GLIDE knob of each pair that "sync" and "glideSync" select.
+        void updateSyncVisibility();
+
+        // The children's share of a frame, in the order logo, preset bar, dice, wheel, time glass,
+        // scope, step editor, then the knob pairs. A template so that tests can run it over
+        // stand-ins that record the calls (ContentFrameOrder.h).
+        template <typename Children>
+        static void tickChildren (Children& children, float dt, bool idle);
+
         bool isIdleShown() const noexcept { return idleShown; }
         const juce::String& getStatusText() const noexcept { return statusText; }
         int getFrameCount() const noexcept { return frameCount; }
+        const juce::Image& getBackgroundImage() const noexcept { return backgroundImage; }
 
         // The status corner: the only area repainted by the status refresh.
         static juce::Rectangle<int> statusCorner (juce::Rectangle<int> bounds);
 
+        // The children, for tests and tools; each group in member order.
+        RobotLogo& getLogo() noexcept { return logo; }
+        PresetBar& getPresetBar() noexcept { return presetBar; }
+        std::array<DiceButton*, 4> getDice() noexcept { return { &diceSteps, &diceTime, &diceRange, &diceAll }; }
+        PitchWheel& getPitchWheel() noexcept { return pitchWheel; }
+        juce::Component& getHourglass() noexcept { return hourglass; }
+        juce::Component& getWaveScope() noexcept { return waveScope; }
+        StepSequencer& getStepSequencer() noexcept { return stepSequencer; }
+        std::array<juce::ToggleButton*, 3> getToggles() noexcept { return { &autoRunToggle, &tempoSyncToggle, &glideStepToggle }; }
+        std::array<VexoKnob*, 10> getKnobs() noexcept
+        {
+            return { &stepsKnob, &rateSyncKnob, &rateMsKnob, &glideMsKnob, &glidePctKnob,
+                     &curveKnob, &grainKnob, &mixKnob, &outputKnob, &intensityKnob };
+        }
+        juce::ComboBox& getSnapBox() noexcept { return snapBox; }
+        SaveOverlay& getSaveOverlay() noexcept { return *saveOverlay; }
+        AboutOverlay& getAboutOverlay() noexcept { return *aboutOverlay; }
+        ThemeButton& getThemeButton() noexcept { return themeButton; }
+
     private:
+        using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
         bool updateIdle (float dt);
+        bool isOn (const char* parameterID) const;
+        bool syncVisibilityIsStale() const;
+
+        // Construction steps (ContentWiring.cpp).
+        void addChildrenAndBuffer();
+        void attachTogglesAndSnapBox();
+        void wireDice();
+        void addOverlays();
 
         VexotuneProcessor& processor;
         juce::Image backgroundImage;
+        RobotLogo logo;
+        PresetBar presetBar;
+        DiceButton diceSteps, diceTime, diceRange, diceAll;
+        PitchWheel pitchWheel;
+        PendingDisplay hourglass; // the time glass takes this slot
+        PendingDisplay waveScope; // the wave scope takes this slot
+        StepSequencer stepSequencer;
+        juce::ToggleButton autoRunToggle, tempoSyncToggle, glideStepToggle;
+        std::unique_ptr<ButtonAttachment> autoRunAttachment, tempoSyncAttachment, glideStepAttachment;
+        VexoKnob stepsKnob, rateSyncKnob, rateMsKnob, glideMsKnob, glidePctKnob, curveKnob, grainKnob, mixKnob,
+                 outputKnob, intensityKnob;
+        juce::ComboBox snapBox;
+        std::unique_ptr<juce::ComboBoxParameterAttachment> snapAttachment;
+        std::unique_ptr<SaveOverlay> saveOverlay;
+        std::unique_ptr<AboutOverlay> aboutOverlay;
+        juce::TooltipWindow tooltipWindow;
+        ThemeButton themeButton;
         int themeGenerationSeen = 0;
         CachedLayer staticLayer;
         CachedLayer idleBadgeCache;
         std::array<CachedLayer, 3> statusLineCache;
         float statusTimer = 0.0f;
         float idleAccumulator = 0.0f;
+        bool syncShown = true;
+        bool glideSyncShown = true;
         bool idleShown = false;
         int lastBlockCount = 0;
         int frameCount = 0;

@@ -64,7 +64,11 @@ inline void runAudio (VexotuneProcessor& processor, int blocks, int blockSize = 
     static double phase = 0.0;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    const double increment = juce::MathConstants<double>::twoPi * 220.0 / processor.getSampleRate();
+    // The rate prepareToPlay received: tests prepare the processor directly, without the host
+    // wrapper's setRateAndBufferSizeDetails, so getSampleRate() would still read 0 here.
+    const double sampleRate = processor.currentSampleRate.load();
+    ASSERT_GT (sampleRate, 0.0) << "prepare the processor first";
+    const double increment = juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
     for (int block = 0; block < blocks; ++block)
     {
         for (int i = 0; i < blockSize; ++i, phase += increment)

@@ -211,15 +211,16 @@ TEST_F (EditorTest, TheBackgroundPatternIsTheSameEveryTime)
     test::onMessageThread ([this]
     {
         applyTheme (0);
+        // The rendered background itself: the children on top of it (dice faces, say) vary.
         VexotuneEditor::Content first (*processor), second (*processor);
-        const auto a = first.createComponentSnapshot ({ 0, 0, 1120, 700 });
-        const auto b = second.createComponentSnapshot ({ 0, 0, 1120, 700 });
+        const auto a = first.getBackgroundImage().createCopy();
+        const auto b = second.getBackgroundImage().createCopy();
 
         applyTheme (5);
         first.applyThemeChange();
         applyTheme (0);
         first.applyThemeChange();
-        const auto c = first.createComponentSnapshot ({ 0, 0, 1120, 700 });
+        const auto c = first.getBackgroundImage().createCopy();
 
         int differences = 0;
         for (int y = 0; y < 700; y += 3)
