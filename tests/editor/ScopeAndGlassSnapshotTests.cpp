@@ -1,6 +1,7 @@
 // Renders the wave scope (and the time glass) in their typical states to PNG contact sheets
 // (build/snapshots/), fed by a processor that plays real audio, and probes a few pixels.
 
+#include "displays/HourglassDisplay.h"
 #include "displays/WaveScope.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -70,6 +72,8 @@ juce::Image render (const Shot<Display>& shot, juce::Rectangle<int> bounds)
     processor.prepareToPlay (48000.0, 400);
     processor.editorOpen = true;
     Display display (processor);
+    if constexpr (std::is_same_v<Display, HourglassDisplay>)
+        display.setGrainSeed (7);
     display.setLookAndFeel (&look);
     display.setBounds (bounds);
     for (const auto& setting : shot.settings)
@@ -110,6 +114,12 @@ std::vector<juce::Image> renderSheet (const std::vector<Shot<Display>>& shots, j
     }
     test::writePng (sheet, name + "-" + test::themeSlug (currentTheme));
     return cells;
+}
+
+std::vector<Setting> operator+ (std::vector<Setting> a, const std::vector<Setting>& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
 }
 
 // The brightest pixel within one pixel of `where` (anti-aliased lines fall between pixels).
@@ -187,4 +197,50 @@ TEST (ScopeAndGlassSnapshots, WaveScopeStatesInTwoThemes)
     });
 }
 
+//==============================================================================
+const std::vector<Shot<HourglassDisplay>>& glassShots()
+{
+    // 4 steps of 250 ms make a 1 s cycle (no flip), 8 make 2 s (flips at each new cycle).
+    const auto tone = [] (double seconds, double hz, float amplitude)
+    {
+        return [=] (VexotuneProcessor& p, HourglassDisplay& d) { playFor (p, d, seconds, hz, [=] (int) { return amplitude; }); };
+    };
+    const std::vector<Setting> oneSecond { { id::sync, 0.0f }, { id::rateMs, 250.0f }, { id::steps, 4.0f } };
+    const std::vector<Setting> twoSeconds { { id::sync, 0.0f }, { id::rateMs, 250.0f }, { id::steps, 8.0f } };
+    const std::vector<Setting> held { { id::automation, 0.0f }, { id::snap, 0.0f } };
+    static const std::vector<Shot<HourglassDisplay>> shots {
+        { "cycle 0", oneSecond, tone (2.0, 330.0, 0.3f), {} },
+        { "cycle 0.5", oneSecond, tone (1.5, 330.0, 0.3f), {} },
+        { "cycle 0.99", oneSecond, tone (1.99, 330.0, 0.3f), {} },
+        { "mid-flip", twoSeconds, tone (2.0 + 4.0 / 30.0, 330.0, 0.3f), {} },
+        { "silent", oneSecond, tone (1.5, 330.0, 0.0f), {} },
+        { "loud low tone 70 Hz", oneSecond, tone (1.5, 70.0, 0.8f), {} },
+        { "loud high tone 6 kHz", oneSecond, tone (1.5, 6000.0, 0.8f), {} },
+        { "fine +37 cents",
+          std::vector<Setting> { { id::fine, 1.0f }, { id::lowLimit, -0.5f }, { id::highLimit, 0.5f }, { id::wheel, 0.37f } } + held,
+          tone (1.5, 440.0, 0.4f), {} },
+        { "coarse wheel +4, 1/16", std::vector<Setting> { { id::wheel, 4.0f }, { id::division, 4.0f } } + held,
+          tone (1.5, 440.0, 0.4f), {} },
+    };
+    return shots;
+}
+
+TEST (ScopeAndGlassSnapshots, TimeGlassStatesInTwoThemes)
+{
+    test::onMessageThread ([]
+    {
+        const juce::Rectangle<int> bounds (0, 0, 356, 360);
+        for (const int theme : { 0, 4 })
+        {
+            applyTheme (theme);
+            const auto cells = renderSheet (glassShots(), bounds, 3, "glass");
+
+            // Sand fills the top bulb at the start of a cycle and the bottom one at its end.
+            const juce::Point<float> upper (178.0f + 6.0f, 190.0f - 0.5f * 105.0f), lower (178.0f + 6.0f, 190.0f + 0.75f * 105.0f);
+            EXPECT_GT (brightest (cells[0], upper), brightest (cells[2], upper) + 0.2f) << theme;
+            EXPECT_GT (brightest (cells[2], lower), brightest (cells[0], lower) + 0.2f) << theme;
+        }
+        applyTheme (0);
+    });
+}
 } // namespace
