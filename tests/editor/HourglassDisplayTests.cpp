@@ -125,24 +125,24 @@ TEST_F (HourglassTest, PeakNamesTheNoteAfterTheStabiliser)
     test::onMessageThread ([this]
     {
         test::setPlain (*processor, id::mix, 0.0f);
-        struct Case { double hz; const char* note; };
-        for (const auto& c : { Case { 440.0, "PEAK A4" }, Case { 1000.0, "PEAK B5" } })
+        struct Case { double hz; const char* note; float unit; };
+        juce::String previous = "PEAK --";
+        for (const auto& c : { Case { 440.0, "PEAK A4", 1.0f }, Case { 1000.0, "PEAK B5", 10.0f }, Case { 10000.0, "PEAK D#9", 10.0f } })
         {
-            playFrames (20, c.hz, 0.5f);
+            playFrames (40, c.hz, 0.5f);
             const float measured = glass->getPeakHz();
-            EXPECT_FLOAT_EQ (measured, HourglassDisplay::roundPeak (measured)) << c.hz;
             EXPECT_NEAR (measured, c.hz, binWidth) << c.hz;
+            EXPECT_FLOAT_EQ (std::fmod (measured, c.unit), 0.0f) << measured; // whole hertz, or tens from 1 kHz
 
             // The new note must be seen in five paints in a row.
-            for (int paint = 1; paint <= 5; ++paint)
+            for (int paint = 1; paint < 5; ++paint)
             {
                 paintOnce();
-                if (paint < 5 && c.hz > 500.0)
-                {
-                    EXPECT_EQ (glass->peakText(), "PEAK A4") << paint; // still the old note
-                }
+                EXPECT_EQ (glass->peakText(), previous) << c.hz << " paint " << paint;
             }
+            paintOnce();
             EXPECT_EQ (glass->peakText(), c.note);
+            previous = c.note;
         }
         EXPECT_EQ (HourglassDisplay::noteName (0), "--");
         EXPECT_EQ (HourglassDisplay::noteName (61), "C#4");
