@@ -1,4 +1,5 @@
 #include "displays/WaveScope.h"
+#include "editor/Palette.h"
 #include "editor/VexoLookAndFeel.h"
 #include "engine/ParameterIDs.h"
 #include "tests/editor/DisplayTestSupport.h"
@@ -13,7 +14,14 @@ namespace id = ParameterIDs;
 class WaveScopeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { test::onMessageThread ([this] { build (48000.0); }); }
+    void SetUp() override
+    {
+        test::onMessageThread ([this]
+        {
+            applyTheme (0);
+            build (48000.0);
+        });
+    }
 
     void TearDown() override
     {
@@ -247,6 +255,46 @@ TEST_F (WaveScopeTest, RepaintsEverySecondFrameWhileLiveOnlyOnChangesOtherwise)
         scroll (-1.0f);
         scope->tick (1.0f / 30.0f, false, false);
         EXPECT_EQ (scope->getRepaintRequests(), before + 1);
+    });
+}
+
+TEST_F (WaveScopeTest, TheEnvelopeTakesTheColourOfThePitchItWasPlayedAt)
+{
+    test::onMessageThread ([this]
+    {
+        // Steps of 250 ms alternating between the limits (-12 and +12 semitones), no glide.
+        test::setPlain (*processor, id::glide, 0.0f);
+        test::setPlain (*processor, id::snap, 0.0f);
+        for (int step = 0; step < 8; ++step)
+            test::setPlain (*processor, VexotuneProcessor::stepParameterID (step), (float) (step % 2));
+        test::runAudio (*processor, 700);
+        scope->tick (1.0f / 30.0f, false, true);
+        const auto image = scope->createComponentSnapshot (scope->getLocalBounds());
+
+        float peak = 0.0f;
+        const auto columns = scope->columns (peak);
+        const auto plot = scope->getPlotArea();
+        int high = 0, low = 0;
+        for (int i = 8; i + 8 < (int) columns.size(); ++i)
+        {
+            // Well inside a step: the same pitch 8 columns either side.
+            const float p = columns[(size_t) i].pitch;
+            if (std::abs (columns[(size_t) (i - 8)].pitch - p) > 0.01f || std::abs (columns[(size_t) (i + 8)].pitch - p) > 0.01f)
+                continue;
+            const auto pixel = image.getPixelAt ((int) plot.getX() + i, (int) plot.getCentreY() + 12);
+            if (p > 11.0f)
+            {
+                ++high;
+                EXPECT_GT (pixel.getRed(), pixel.getBlue() + 60) << i; // orange in Neon
+            }
+            else if (p < -11.0f)
+            {
+                ++low;
+                EXPECT_GT (pixel.getBlue(), pixel.getRed() + 60) << i; // blue
+            }
+        }
+        EXPECT_GT (high, 20);
+        EXPECT_GT (low, 20);
     });
 }
 } // namespace
