@@ -57,9 +57,9 @@ inline float plain (VexotuneProcessor& processor, const juce::String& id)
     return processor.parameters.getRawParameterValue (id)->load();
 }
 
-// Plays `blocks` blocks of a 220 Hz sine through the processor, as a host's audio thread would,
+// Plays `blocks` blocks of a stereo sine through the processor, as a host's audio thread would,
 // so the display feeds hold what the engine really did.
-inline void runAudio (VexotuneProcessor& processor, int blocks, int blockSize = 480)
+inline void playTone (VexotuneProcessor& processor, int blocks, double frequency, float amplitude, int blockSize = 480)
 {
     static double phase = 0.0;
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -68,14 +68,20 @@ inline void runAudio (VexotuneProcessor& processor, int blocks, int blockSize = 
     // wrapper's setRateAndBufferSizeDetails, so getSampleRate() would still read 0 here.
     const double sampleRate = processor.currentSampleRate.load();
     ASSERT_GT (sampleRate, 0.0) << "prepare the processor first";
-    const double increment = juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
+    const double increment = juce::MathConstants<double>::twoPi * frequency / sampleRate;
     for (int block = 0; block < blocks; ++block)
     {
         for (int i = 0; i < blockSize; ++i, phase += increment)
             for (int channel = 0; channel < 2; ++channel)
-                buffer.setSample (channel, i, 0.4f * (float) std::sin (phase));
+                buffer.setSample (channel, i, amplitude * (float) std::sin (phase));
         processor.processBlock (buffer, midi);
     }
+}
+
+// The displays' usual diet: a 220 Hz sine at 0.4.
+inline void runAudio (VexotuneProcessor& processor, int blocks, int blockSize = 480)
+{
+    playTone (processor, blocks, 220.0, 0.4f, blockSize);
 }
 
 } // namespace test

@@ -1,0 +1,366 @@
+// The time glass's audio analysis, frame update, gestures and texts (painting:
+// HourglassDisplayPainting.cpp and GlassBody.cpp).
+
+#include "displays/HourglassDisplay.h"
+
+#include "displays/DisplayHelpers.h"
+#include "editor/Palette.h"
+#include "engine/ParameterIDs.h"
+#include "engine/Parameters.h"
+
+#include <cmath>
+
+namespace id = ParameterIDs;
+
+HourglassDisplay::HourglassDisplay (VexotuneProcessor& p)
+    : processor (p),
+      fft (std::make_unique<juce::dsp::FFT> (fftOrder)),
+      window ((size_t) fftSize, juce::dsp::WindowingFunction<float>::hann),
+      inputHistory ((size_t) fftSize),
+      outputHistory ((size_t) fftSize),
+      fftBuffer ((size_t) (2 * fftSize)),
+      lastCycle (p.patternCycle.load())
+{
+    particles.reserve (256);
+    rng.setSeedRandomly();
+    setOpaque (true);
+    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+}
+
+HourglassDisplay::~HourglassDisplay() = default;
+
+float HourglassDisplay::raw (const char* parameterID) const
+{
+    const auto* value = processor.parameters.getRawParameterValue (parameterID);
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+bool HourglassDisplay::fineView() const
+{
+    return raw (id::fine) > 0.5f;
+}
+
+// The pitch as the readout rounds it: to a cent in the fine view, else to a tenth.
+float HourglassDisplay::shownValue() const
+{
+    return fineView() ? std::round (shownPitch * 100.0f) * 0.01f : std::round (shownPitch * 10.0f) * 0.1f;
+}
+
+// In the fine view one semitone spans the whole gradient.
+juce::Colour HourglassDisplay::glassColour() const
+{
+    return pitchColour ((fineView() ? 24.0f : 1.0f) * shownValue());
+}
+
+juce::Point<float> HourglassDisplay::glassCentre() const noexcept
+{
+    return { (float) getWidth() * 0.5f, (float) getHeight() * 0.5f + 10.0f };
+}
+
+//==============================================================================
+void HourglassDisplay::readAudio()
+{
+    // The single reader of the audio rings; after a stall only the newest 2048 samples matter.
+    auto& fifo = processor.audioFifo;
+    const int ready = fifo.getNumReady();
+    if (ready > fftSize)
+        fifo.finishedRead (ready - fftSize);
+
+    int start1, size1, start2, size2;
+    fifo.prepareToRead (juce::jmin (ready, fftSize), start1, size1, start2, size2);
+    for (const auto& [start, size] : { std::pair { start1, size1 }, std::pair { start2, size2 } })
+    {
+        for (int i = 0; i < size; ++i)
+        {
+            inputHistory[(size_t) historyWrite] = processor.inputRing[(size_t) (start + i)];
+            outputHistory[(size_t) historyWrite] = processor.outputRing[(size_t) (start + i)];
+            historyWrite = (historyWrite + 1) % fftSize;
+        }
+    }
+    fifo.finishedRead (size1 + size2);
+    if (size1 + size2 > 0)
+        newAudio = true;
+}
+
+juce::Range<int> HourglassDisplay::bandBins (int band, float binWidth) noexcept
+{
+    const float low = 40.0f * std::pow (400.0f, (float) band / (float) bandCount);
+    const float high = 40.0f * std::pow (400.0f, (float) (band + 1) / (float) bandCount);
+    const int first = juce::jlimit (1, fftSize / 2 - 1, (int) std::floor (low / binWidth));
+    const int last = juce::jlimit (first, fftSize / 2 - 1, (int) std::ceil (high / binWidth));
+    return { first, last };
+}
+
+float HourglassDisplay::roundPeak (float hz) noexcept
+{
+    return hz < 1000.0f ? std::round (hz) : std::round (hz * 0.1f) * 10.0f;
+}
+
+void HourglassDisplay::analyse (const std::vector<float>& history, BandLevels& bands, bool isOutput)
+{
+    // Oldest sample first, zero-padded to twice the length for the transform.
+    for (int i = 0; i < fftSize; ++i)
+        fftBuffer[(size_t) i] = history[(size_t) ((historyWrite + i) % fftSize)];
+    std::fill (fftBuffer.begin() + fftSize, fftBuffer.end(), 0.0f);
+    window.multiplyWithWindowingTable (fftBuffer.data(), (size_t) fftSize);
+    fft->performFrequencyOnlyForwardTransform (fftBuffer.data());
+
+    // A full-scale sine on a bin centre reads 1.0 (0 dB) after the normalised window.
+    constexpr float fullScale = 512.0f;
+    const float binWidth = juce::jmax (processor.currentSampleRate.load(), 8000.0f) / (float) fftSize;
+    for (int k = 0; k < bandCount; ++k)
+    {
+        const auto bins = bandBins (k, binWidth);
+        float v = 0.0f;
+        for (int i = bins.getStart(); i <= bins.getEnd(); ++i)
+            v = juce::jmax (v, fftBuffer[(size_t) i]);
+        v /= fullScale;
+
+        const float db = v > 0.0f ? juce::jmax (20.0f * std::log10 (v), -120.0f) : -120.0f;
+        const float target = juce::jlimit (0.0f, 1.0f, (db + 78.0f) / 72.0f);
+        auto& band = bands[(size_t) k];
+        band += (target - band) * (target > band ? 0.55f : 0.14f);
+    }
+
+    if (! isOutput)
+        return;
+
+    int peakBin = 1;
+    for (int i = 2; i < fftSize / 2; ++i)
+        if (fftBuffer[(size_t) i] > fftBuffer[(size_t) peakBin])
+            peakBin = i;
+
+    const float peak = fftBuffer[(size_t) peakBin] / fullScale;
+    if (peak > 0.0f && 20.0f * std::log10 (peak) > -60.0f)
+    {
+        const float measured = (float) peakBin * binWidth;
+        peakHz = peakHz > 0.0f ? peakHz + (measured - peakHz) * 0.25f : measured;
+    }
+    else
+    {
+        peakHz = 0.0f;
+    }
+    if (peakHz > 0.0f)
+        peakHz = roundPeak (peakHz);
+}
+
+bool HourglassDisplay::anyBandAbove (float level) const noexcept
+{
+    for (size_t k = 0; k < (size_t) bandCount; ++k)
+        if (inputBands[k] > level || outputBands[k] > level)
+            return true;
+    return false;
+}
+
+//==============================================================================
+void HourglassDisplay::tick (float dt, bool idle, bool evenFrame)
+{
+    clock += dt;
+    readAudio();
+
+    if (newAudio && ! idle)
+    {
+        analyse (inputHistory, inputBands, false);
+        analyse (outputHistory, outputBands, true);
+        bandsLive = true;
+    }
+    else
+    {
+        bandsLive = anyBandAbove (0.002f);
+        for (auto* bands : { &inputBands, &outputBands })
+            for (auto& band : *bands)
+                band = band > 0.002f ? band * 0.92f : 0.0f;
+    }
+    newAudio = false;
+
+    if (! idle)
+    {
+        shownPitch = processor.currentPitch.load();
+        const int steps = juce::jmax (processor.stepCount.load(), 1);
+        const int step = processor.currentStep.load();
+        cycleFraction = juce::jlimit (0.0f, 1.0f, ((float) step + processor.stepPhase.load()) / (float) steps);
+        if (step != lastStep)
+        {
+            lastStep = step;
+            stepFlash = 1.0f;
+            spinSpeed = juce::jmin (spinSpeed + 0.35f, 5.0f);
+        }
+
+        // A new pattern cycle: a long one turns the glass over, a short one only flashes.
+        if (const int cycle = processor.patternCycle.load(); cycle != lastCycle)
+        {
+            lastCycle = cycle;
+            const float cycleSeconds = processor.stepLengthMs.load() * (float) steps * 0.001f;
+            if (cycleSeconds > 1.2f && flipProgress < 0.0f)
+            {
+                flipProgress = 0.0f;
+                flipDuration = juce::jmin (0.18f * cycleSeconds, 0.6f);
+                particles.clear();
+            }
+            else
+            {
+                stepFlash = 1.0f;
+            }
+        }
+    }
+
+    stepFlash = juce::jmax (0.0f, stepFlash - 3.0f * dt);
+
+    // Peak-hold meters; this display is the only reader of the peaks.
+    const float decay = std::exp (-7.0f * dt);
+    inputLevel = juce::jmax (inputLevel * decay, processor.inputPeak.exchange (0.0f));
+    outputLevel = juce::jmax (outputLevel * decay, processor.outputPeak.exchange (0.0f));
+    for (auto* level : { &inputLevel, &outputLevel })
+        if (*level < 0.0005f)
+            *level = 0.0f;
+
+    if (flipProgress >= 0.0f)
+    {
+        flipProgress += dt / flipDuration;
+        if (flipProgress >= 1.0f)
+            flipProgress = -1.0f;
+    }
+
+    if (! dragging)
+    {
+        if (! idle)
+            spinSpeed += (0.55f - spinSpeed) * juce::jmin (0.9f * dt, 1.0f);
+        else
+        {
+            spinSpeed *= std::exp (-3.0f * dt); // winds down while idle
+            if (std::abs (spinSpeed) < 0.002f)
+                spinSpeed = 0.0f;
+        }
+        spinAngle += spinSpeed * dt;
+    }
+
+    updateGrains (dt, idle);
+
+    // Nothing moves any more: stop repainting until something does.
+    const bool fine = fineView();
+    if (idle && juce::exactlyEqual (spinSpeed, 0.0f) && ! dragging && flipProgress < 0.0f && stepFlash <= 0.0f
+        && particles.empty() && ! bandsLive && juce::exactlyEqual (inputLevel, 0.0f)
+        && juce::exactlyEqual (outputLevel, 0.0f) && fine == fineSeenA)
+    {
+        return;
+    }
+    fineSeenA = fine;
+    if (! evenFrame && fine == fineSeenB)
+        return;
+    fineSeenB = fine;
+    ++repaintRequests;
+    repaint();
+}
+
+void HourglassDisplay::updateGrains (float dt, bool idle)
+{
+    const float surface = 1.0f - juce::jmax (cycleFraction, 0.02f) * 0.85f;
+
+    if (! idle && flipProgress < 0.0f && cycleFraction < 0.995f)
+    {
+        spawnAccumulator += (2000.0f / juce::jmax (processor.stepLengthMs.load(), 20.0f) + 40.0f) * dt;
+        while (spawnAccumulator >= 1.0f && particles.size() < (size_t) maxGrains)
+        {
+            spawnAccumulator -= 1.0f;
+            const float r1 = rng.nextFloat(), r2 = rng.nextFloat(), r3 = rng.nextFloat();
+            particles.push_back ({ (r1 - 0.5f) * 0.05f, r2 * 0.02f, r3 * 0.3f + 0.2f });
+        }
+    }
+
+    for (auto& grain : particles)
+    {
+        grain.velocity += 6.0f * dt;
+        grain.y += grain.velocity * dt;
+        grain.x *= 0.995f;
+    }
+    particles.erase (std::remove_if (particles.begin(), particles.end(), [surface] (const SandGrain& grain) { return grain.y >= surface; }),
+                     particles.end());
+}
+
+//==============================================================================
+void HourglassDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    dragging = true;
+    lastDragX = e.position.x;
+}
+
+void HourglassDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    // The glass follows the hand and keeps the speed of the last move when let go.
+    const float dx = e.position.x - lastDragX;
+    lastDragX = e.position.x;
+    spinAngle += 0.02f * dx;
+    spinSpeed = juce::jlimit (-12.0f, 12.0f, 1.2f * dx);
+}
+
+void HourglassDisplay::mouseUp (const juce::MouseEvent&)
+{
+    dragging = false;
+}
+
+void HourglassDisplay::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (flipProgress < 0.0f)
+    {
+        flipProgress = 0.0f;
+        flipDuration = 0.7f;
+    }
+}
+
+//==============================================================================
+void HourglassDisplay::updateNote()
+{
+    // The note must hold for a few paints before PEAK names it.
+    if (peakHz <= 20.0f)
+        return;
+    const int note = juce::roundToInt (12.0f * std::log2 (peakHz / 440.0f) + 69.0f);
+    if (note == noteCandidate)
+    {
+        if (++noteCount > 3)
+            noteShown = note;
+    }
+    else
+    {
+        noteCandidate = note;
+        noteCount = 0;
+    }
+}
+
+juce::String HourglassDisplay::noteName (int midiNote)
+{
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    if (midiNote < 1)
+        return "--";
+    return juce::String (names[midiNote % 12]) + juce::String (midiNote / 12 - 1);
+}
+
+juce::String HourglassDisplay::peakText() const
+{
+    return "PEAK " + (peakHz <= 20.0f ? juce::String ("--") : noteName (noteShown));
+}
+
+juce::String HourglassDisplay::pitchText() const
+{
+    return fineView() ? formatSigned (shownValue() * 100.0f, 0) : formatSigned (shownValue(), 1);
+}
+
+juce::String HourglassDisplay::ratioText() const
+{
+    return "x" + juce::String (std::pow (2.0f, shownValue() / 12.0f), 2);
+}
+
+juce::String HourglassDisplay::stepText() const
+{
+    return juce::String (processor.currentStep.load() + 1).paddedLeft ('0', 2);
+}
+
+juce::String HourglassDisplay::rateText() const
+{
+    if (raw (id::sync) > 0.5f)
+    {
+        const auto& names = divisionNames();
+        const int index = (int) raw (id::division);
+        return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
+    }
+    return juce::String (juce::roundToInt (raw (id::rateMs))) + " MS";
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "editor/Drawing.h"
+#include "engine/VexotuneProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// The "LIVE WAVE" panel: the last seconds of the output as a min/max envelope coloured by the
+// pitch shift applied then, with the shift itself traced in white on an axis spanning the
+// limits. A click freezes it, the mouse wheel zooms time, hovering reads a column out.
+class WaveScope : public juce::Component
+{
+public:
+    static constexpr int historySize = 4096;
+    static constexpr int minZoom = 1, maxZoom = 8;
+
+    explicit WaveScope (VexotuneProcessor&);
+    ~WaveScope() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+
+    // One display frame: drains the scope FIFO (also while frozen) and repaints on every
+    // second frame while live, otherwise only when what it shows changed.
+    void tick (float dt, bool idle, bool evenFrame);
+
+    // Pixel columns of the plot, oldest on the left.
+    juce::Rectangle<float> getPlotArea() const noexcept;
+    int columnCount() const noexcept { return (int) getPlotArea().getWidth(); }
+
+    // Scope frames per second at the processor's rate (the processor pushes one every ~5 ms).
+    float framesPerSecond() const noexcept;
+
+    // "3.3 s", or "FROZEN  3.3 s".
+    juce::String timeSpanText() const;
+
+    struct Axis
+    {
+        float lo, hi, min, max;
+    };
+    // The pitch axis: the limits scaled by the intensity, with a margin, always including 0.
+    Axis pitchAxis() const;
+    float pitchToY (float semitones, const Axis&) const noexcept;
+
+    // "HI +6 st", "LO -50¢".
+    juce::String limitLabel (const juce::String& name, float value) const;
+
+    // The readout of a column: "+3.00 st   -1.25 s".
+    juce::String hoverText (float pitch, int columnIndex) const;
+
+    // Where the readout box goes for a mouse at `x`: right of it, or left near the right edge.
+    juce::Rectangle<float> hoverBox (float x) const noexcept;
+
+    struct Column
+    {
+        bool valid = false;
+        float min = 0.0f, max = 0.0f, pitch = 0.0f;
+    };
+    // Min, max and mean pitch of each column's frames at the current zoom, and their peak.
+    std::vector<Column> columns (float& peak) const;
+
+    // Moves the display gain toward 0.92 / peak: fast down, slow up.
+    void updateGain (float peak) noexcept;
+
+    int getZoom() const noexcept { return zoom; }
+    bool isFrozen() const noexcept { return frozen; }
+    float getGain() const noexcept { return gain; }
+    int getHistoryCount() const noexcept { return historyCount; }
+    float getHoverX() const noexcept { return hoverX; }
+    int getRepaintRequests() const noexcept { return repaintRequests; }
+    const ScopeFrame& newestFrame (int age) const noexcept;
+
+private:
+    bool fineView() const;
+    float colourScale() const { return fineView() ? 24.0f : 1.0f; }
+    float raw (const char* id) const;
+    juce::uint64 paintKey (bool idle) const;
+
+    // Painting (WaveScopePainting.cpp).
+    void paintBackground (juce::Graphics&) const;
+    void paintEnvelope (juce::Graphics&, const std::vector<Column>&);
+    void paintLimits (juce::Graphics&, const Axis&);
+    void paintTrace (juce::Graphics&, const std::vector<Column>&, const Axis&);
+    void paintHover (juce::Graphics&, const std::vector<Column>&, const Axis&);
+
+    VexotuneProcessor& processor;
+    std::vector<ScopeFrame> history;
+    int historyWrite = 0;
+    int historyCount = 0;
+    int zoom = 2;
+    bool frozen = false;
+    float gain = 1.0f;
+    float hoverX = -1.0f;
+    float clock = 0.0f;
+    CachedLayer backgroundLayer, limitLayer;
+    juce::uint64 lastPaintKey = 0;
+    CachedLayer spanText;
+    int repaintRequests = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveScope)
+};
