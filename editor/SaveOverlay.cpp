@@ -92,5 +92,22 @@ void SaveOverlay::paint (juce::Graphics& g)
     g.setColour (palette::textDim);
     const auto message = statusMessage.isNotEmpty() ? statusMessage
                                                     : juce::String ("Saved to Documents / Vexotune / Presets (same name overwrites)");
-    g.drawText (message, juce::Rectangle<float> (bx + 24.0f, by + 40.0f, 416.0f, 16.0f), juce::Justification::centredLeft, true);
+    const auto [line, font] = fitMessageLine (message, g.getCurrentFont(), 416.0f);
+    g.setFont (font);
+    g.drawText (line, juce::Rectangle<float> (bx + 24.0f, by + 40.0f, 416.0f, 16.0f), juce::Justification::centredLeft, false);
+}
+
+std::pair<juce::String, juce::Font> SaveOverlay::fitMessageLine (const juce::String& message, juce::Font font, float width)
+{
+    constexpr float smallest = 8.0f;
+    auto fitted = fitFontToWidth (font, message, width);
+    if (fitted.getHeight() >= smallest)
+        return { message, fitted };
+
+    font.setHeight (smallest);
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    auto line = message;
+    while (line.length() > 1 && juce::GlyphArrangement::getStringWidth (font, ellipsis + line) > width)
+        line = line.substring (1);
+    return { ellipsis + line, font };
 }

@@ -26,6 +26,10 @@ public:
     juce::Button& getSaveButton() noexcept { return saveButton; }
     juce::Button& getCancelButton() noexcept { return cancelButton; }
 
+    // The message line's text and font for `width`: a long path first shrinks (to 8 px at the
+    // least), then loses its start rather than its end, where the file name is.
+    static std::pair<juce::String, juce::Font> fitMessageLine (const juce::String& message, juce::Font font, float width);
+
     static constexpr int boxWidth = 440;
     static constexpr int boxHeight = 190;
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "displays/HourglassDisplay.h"
 #include "displays/PitchWheel.h"
 #include "displays/StepSequencer.h"
+#include "displays/WaveScope.h"
 #include "editor/AboutOverlay.h"
 #include "editor/DiceButton.h"
 #include "editor/Drawing.h"
-#include "editor/PendingDisplay.h"
 #include "editor/PresetBar.h"
 #include "editor/RobotLogo.h"
 #include "editor/SaveOverlay.h"
@@ -109,8 +110,8 @@ public:
         PresetBar presetBar;
         DiceButton diceSteps, diceTime, diceRange, diceAll;
         PitchWheel pitchWheel;
-        PendingDisplay hourglass; // the time glass takes this slot
-        PendingDisplay waveScope; // the wave scope takes this slot
+        HourglassDisplay hourglass;
+        WaveScope waveScope;
         StepSequencer stepSequencer;
         juce::ToggleButton autoRunToggle, tempoSyncToggle, glideStepToggle;
         std::unique_ptr<ButtonAttachment> autoRunAttachment, tempoSyncAttachment, glideStepAttachment;

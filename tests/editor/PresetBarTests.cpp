@@ -425,6 +425,23 @@ TEST_F (SaveOverlayTest, AFailedWriteSaysWhereAndStaysOpen)
     });
 }
 
+TEST (SaveOverlayMessage, ALongPathShrinksThenKeepsItsEndWhereTheFileNameIs)
+{
+    const auto font = uiFont (11.0f, juce::Font::plain, 0.0f);
+    const juce::String shortMessage = "Could not write /home/me/Documents/Vexotune/Presets/Lead.vexotune";
+    const auto longMessage = "Could not write /" + juce::String::repeatedString ("very-long-folder-name/", 12) + "Lead.vexotune";
+
+    const auto [shortLine, shortFont] = SaveOverlay::fitMessageLine (shortMessage, font, 416.0f);
+    EXPECT_EQ (shortLine, shortMessage);
+    EXPECT_LE (juce::GlyphArrangement::getStringWidth (shortFont, shortLine), 416.5f);
+
+    const auto [longLine, longFont] = SaveOverlay::fitMessageLine (longMessage, font, 416.0f);
+    EXPECT_FLOAT_EQ (longFont.getHeight(), 8.0f);
+    EXPECT_TRUE (longLine.endsWith ("very-long-folder-name/Lead.vexotune")) << longLine;
+    EXPECT_TRUE (longLine.startsWithChar ((juce::juce_wchar) 0x2026));
+    EXPECT_LE (juce::GlyphArrangement::getStringWidth (longFont, longLine), 416.0f);
+}
+
 TEST_F (SaveOverlayTest, EscapeCancelAndAClickOutsideTheBoxCloseItWithoutSaving)
 {
     juce::Rectangle<int> box;
