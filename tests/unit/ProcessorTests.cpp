@@ -325,3 +325,65 @@ TEST_F (ProcessorTest, ProcessBlockDoesNotAllocate)
     EXPECT_EQ (allocations.count(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F (ProcessorTest, ExtremeRatesBlockSizesAndLayoutsStayFiniteAndReportTheirLatency)
+{
+    // Hosts run anything from 8 kHz to 384 kHz, change the block size every block, exceed the
+    // prepared size, prepare again mid-stream, and some send NaN bursts.
+    setPlain (ParameterIDs::wheel, 5.0f);
+    setPlain (ParameterIDs::mode, 3.0f); // PING: the pitch keeps moving
+    setPlain (ParameterIDs::sync, 0.0f);
+    setPlain (ParameterIDs::rateMs, 30.0f);
+    setPlain (ParameterIDs::mix, 60.0f);
+
+    juce::Random random (8192);
+    juce::MidiBuffer midi;
+    for (const double rate : { 8000.0, 22050.0, 44100.0, 96000.0, 192000.0, 384000.0 })
+    {
+        for (const int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (channels) + " ch");
+            test::onMessageThread ([&]
+            {
+                const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
+                juce::AudioProcessor::BusesLayout layout;
+                layout.inputBuses.add (set);
+                layout.outputBuses.add (set);
+                ASSERT_TRUE (processor->setBusesLayout (layout));
+                processor->prepareToPlay (rate, 512);
+            });
+            const int expectedLatency = (int) std::lround (std::max (8L, std::lround (rate * 0.008)) + 2 + 0.06 * rate / 2.0);
+            EXPECT_EQ (processor->getLatencySamples(), expectedLatency);
+
+            // Half a second in blocks of 1 … 8192 samples, a NaN burst a quarter of the way in.
+            const int total = (int) (rate / 2);
+            int position = 0;
+            while (position < total)
+            {
+                const int n = random.nextInt (4) == 0 ? 1 + random.nextInt (8) : 1 + random.nextInt (8192);
+                juce::AudioBuffer<float> block (channels, n);
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const int t = position + i;
+                        const bool burst = t >= total / 4 && t < total / 4 + 64;
+                        block.setSample (ch, i, burst ? std::numeric_limits<float>::quiet_NaN()
+                                                      : 0.5f * (float) std::sin (0.05 * t));
+                    }
+                processor->processBlock (block, midi);
+
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float y = block.getSample (ch, i);
+                        ASSERT_TRUE (std::isfinite (y)) << position + i;
+                        ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL) << position + i;
+                    }
+                position += n;
+            }
+        }
+    }
+}
+} // namespace
