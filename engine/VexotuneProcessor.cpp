@@ -116,7 +116,6 @@ void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPe
     currentSampleRate.store ((float) rate);
 
     updateLatency();
-    startTimer (latencyPollMs); // latency matters to the host only while it plays through us
 }
 
 void VexotuneProcessor::releaseResources()
@@ -244,12 +243,22 @@ void VexotuneProcessor::parameterChanged (const juce::String& parameterID, float
         dirty.store (true);
 
     if (parameterID == ParameterIDs::grain)
+    {
         grainChanges.fetch_add (1);
+
+        // Only the message thread starts the poll, and the poll stops once it has reported: a
+        // plug-in that leaves no message of its own pending cannot be called back after a host
+        // deleted it.
+        if (juce::MessageManager::existsAndIsCurrentThread() && ! isTimerRunning())
+            startTimer (latencyPollMs);
+    }
 }
 
 void VexotuneProcessor::timerCallback()
 {
     pollLatency (juce::Time::getMillisecondCounterHiRes());
+    if (! latencyPending)
+        stopTimer();
 }
 
 void VexotuneProcessor::pollLatency (double nowMs)

@@ -65,10 +65,10 @@ public:
     static int latencyFor (double sampleRate, float grainMs);
 
     // Grain changes may arrive on any thread (the host's, the audio thread's), and nothing may be
-    // posted to the message thread from there. While the plug-in is prepared, the message
-    // thread's timer polls a change counter instead and reports the new latency once the grain
-    // has rested for 300 ms, so a drag reports once. The timer passes its clock in; tests pass
-    // their own.
+    // posted to the message thread from there. A change on the message thread starts a timer
+    // there that polls a change counter and reports the new latency once the grain has rested
+    // for 300 ms, so a drag reports once; changes from other threads are picked up by that poll
+    // or by the next prepareToPlay. The timer passes its clock in; tests pass their own.
     void pollLatency (double nowMs);
     static constexpr int latencyPollMs = 100;
     static constexpr double latencyRestMs = 300.0;

@@ -387,3 +387,42 @@ TEST_F (ProcessorTest, ExtremeRatesBlockSizesAndLayoutsStayFiniteAndReportTheirL
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F (ProcessorTest, HeldPitchShortcutMatchesASampleBySampleRun)
+{
+    // Long blocks let the automation skip ahead while a pitch is held; one-sample blocks never
+    // can. Both must give the same sound: steps with glides between them, the wheel arriving.
+    std::unique_ptr<VexotuneProcessor> plainOwner;
+    test::onMessageThread ([&] { plainOwner = std::make_unique<VexotuneProcessor>(); });
+    const auto input = test::makeSine (330.0, 48000.0, 48000);
+    juce::AudioBuffer<float> outputs[2];
+
+    for (int run = 0; run < 2; ++run)
+    {
+        auto& p = run == 0 ? *processor : *plainOwner;
+        const auto set = [&p] (const char* id, float value)
+        {
+            auto& parameter = *p.parameters.getParameter (id);
+            parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+        };
+        set (ParameterIDs::sync, 0.0f);
+        set (ParameterIDs::rateMs, 90.0f);
+        set (ParameterIDs::glideSync, 0.0f);
+        set (ParameterIDs::glide, 20.0f);
+        set (ParameterIDs::wheel, 2.0f);
+        for (int step = 0; step < 8; ++step)
+            set (VexotuneProcessor::stepParameterID (step).toRawUTF8(), (float) ((step * 3) % 8) / 7.0f);
+        test::onMessageThread ([&] { p.prepareToPlay (48000.0, 2048); });
+        processStereo (p, input, input, outputs[run], run == 0 ? 2048 : 1);
+    }
+
+    // A wrongly held ratio drifts the sine's phase and differs by tenths; what remains here
+    // (about 2.6e-4, the same for any block size other than a multiple of the long one) is the
+    // shifter's own dependence on where blocks end.
+    EXPECT_LT (test::maxAbsDifference (outputs[0].getReadPointer (0), outputs[1].getReadPointer (0), 48000), 1.0e-3f);
+    EXPECT_GT (test::peak (outputs[0].getReadPointer (0) + 24000, 24000), 0.3f);
+    test::onMessageThread ([&] { plainOwner.reset(); });
+}
+} // namespace
