@@ -37,6 +37,7 @@ void VexotuneEditor::Content::resized()
         { &outputKnob, { 780, 584, 82, 104 } },
         { &intensityKnob, { 872, 584, 100, 104 } },
         { &themeButton, { 988, 656, 110, 22 } },
+        { &audioDeviceNotice, { 766, 204, 320, 76 } },
         { saveOverlay.get(), getLocalBounds() },
         { aboutOverlay.get(), getLocalBounds() },
     };

@@ -46,6 +46,7 @@ VexotuneEditor::Content::Content (VexotuneProcessor& p)
     wireDice();
     addOverlays();
 
+    updateAudioDeviceNotice();
     presetBar.onSave = [this] { saveOverlay->open(); };
     logo.onClick = [this]
     {
@@ -71,6 +72,7 @@ void VexotuneEditor::Content::addChildrenAndBuffer()
         addAndMakeVisible (knob);
     addAndMakeVisible (snapBox);
     addAndMakeVisible (themeButton);
+    addChildComponent (audioDeviceNotice);
 
     // Everything but the animated logo keeps an image of itself, so a child that does not
     // repaint costs nothing per frame.

@@ -49,6 +49,7 @@ void VexotuneEditor::Content::tick (float dt)
 
     const bool idle = updateIdle (dt);
     tickChildren (*this, dt, idle);
+    updateAudioDeviceNotice();
 
     statusTimer -= dt;
     if (statusTimer > 0.0f && idle == idleShown)
@@ -69,6 +70,13 @@ void VexotuneEditor::Content::tick (float dt)
         if (corner.getWidth() > 0 && corner.getHeight() > 0)
             repaint (corner);
     }
+}
+
+void VexotuneEditor::Content::updateAudioDeviceNotice()
+{
+    // A plug-in host always prepares before playing; only the Standalone app can lack a device.
+    const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    audioDeviceNotice.setVisible (standalone && ! processor.audioPrepared.load());
 }
 
 void VexotuneEditor::Content::applyThemeChange()

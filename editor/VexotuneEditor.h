@@ -5,6 +5,7 @@
 #include "displays/StepSequencer.h"
 #include "displays/WaveScope.h"
 #include "editor/AboutOverlay.h"
+#include "editor/AudioDeviceNotice.h"
 #include "editor/DiceButton.h"
 #include "editor/Drawing.h"
 #include "editor/PresetBar.h"
@@ -90,11 +91,13 @@ public:
         SaveOverlay& getSaveOverlay() noexcept { return *saveOverlay; }
         AboutOverlay& getAboutOverlay() noexcept { return *aboutOverlay; }
         ThemeButton& getThemeButton() noexcept { return themeButton; }
+        AudioDeviceNotice& getAudioDeviceNotice() noexcept { return audioDeviceNotice; }
 
     private:
         using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
         bool updateIdle (float dt);
+        void updateAudioDeviceNotice();
         bool isOn (const char* parameterID) const;
         bool syncVisibilityIsStale() const;
 
@@ -123,6 +126,7 @@ public:
         std::unique_ptr<AboutOverlay> aboutOverlay;
         juce::TooltipWindow tooltipWindow;
         ThemeButton themeButton;
+        AudioDeviceNotice audioDeviceNotice;
         int themeGenerationSeen = 0;
         CachedLayer staticLayer;
         CachedLayer idleBadgeCache;

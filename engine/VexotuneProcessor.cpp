@@ -90,6 +90,7 @@ void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPe
     shifter.prepare (rate, channels);
     shifter.setTargetGrain (grainSamplesFor (rate, grainValue->load()));
     preparedRate.store (rate);
+    audioPrepared.store (true);
 
     const int block = juce::jmax (1, maximumExpectedSamplesPerBlock);
     if (dryBuffer.getNumSamples() != block || dryBuffer.getNumChannels() != channels)
@@ -121,6 +122,7 @@ void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPe
 void VexotuneProcessor::releaseResources()
 {
     stopTimer();
+    audioPrepared.store (false);
 }
 
 int VexotuneProcessor::latencyFor (double rate, float grainMs)

@@ -151,6 +151,10 @@ public:
     // Set by the editor while it exists; the FIFOs are fed only then.
     std::atomic<bool> editorOpen { false };
 
+    // True from prepareToPlay to releaseResources. In the Standalone app, false means that no
+    // audio device is running, which the editor tells the user.
+    std::atomic<bool> audioPrepared { false };
+
     // Mono input and output of every block, at matching positions, for the time glass.
     juce::AbstractFifo audioFifo { 32768 };
     std::vector<float> inputRing;

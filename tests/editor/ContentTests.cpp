@@ -52,7 +52,7 @@ protected:
             { "hourglass", &c.getHourglass() }, { "waveScope", &c.getWaveScope() },
             { "stepSequencer", &c.getStepSequencer() }, { "snapBox", &c.getSnapBox() },
             { "saveOverlay", &c.getSaveOverlay() }, { "aboutOverlay", &c.getAboutOverlay() },
-            { "themeButton", &c.getThemeButton() },
+            { "themeButton", &c.getThemeButton() }, { "audioDeviceNotice", &c.getAudioDeviceNotice() },
         };
         const char* dice[] = { "diceSteps", "diceTime", "diceRange", "diceAll" };
         const char* toggles[] = { "autoRunToggle", "tempoSyncToggle", "glideStepToggle" };
@@ -236,7 +236,8 @@ TEST_F (ContentTest, ChildrenSitWhereTheLayoutPutsThem)
         { "curveKnob", { 408, 584, 82, 104 } },  { "snapBox", { 502, 634, 104, 30 } },
         { "grainKnob", { 616, 584, 82, 104 } },  { "mixKnob", { 698, 584, 82, 104 } },
         { "outputKnob", { 780, 584, 82, 104 } }, { "intensityKnob", { 872, 584, 100, 104 } },
-        { "themeButton", { 988, 656, 110, 22 } }, { "saveOverlay", { 0, 0, 1120, 700 } },
+        { "themeButton", { 988, 656, 110, 22 } }, { "audioDeviceNotice", { 766, 204, 320, 76 } },
+        { "saveOverlay", { 0, 0, 1120, 700 } },
         { "aboutOverlay", { 0, 0, 1120, 700 } },
     };
 
@@ -256,7 +257,7 @@ TEST_F (ContentTest, ChildrenStackInConstructionOrderWithTheOverlaysOnTopAndAllB
         "logo", "presetBar", "diceSteps", "diceTime", "diceRange", "diceAll", "pitchWheel", "hourglass", "waveScope",
         "stepSequencer", "autoRunToggle", "tempoSyncToggle", "glideStepToggle", "stepsKnob", "rateSyncKnob",
         "rateMsKnob", "glideMsKnob", "glidePctKnob", "curveKnob", "grainKnob", "mixKnob", "outputKnob",
-        "intensityKnob", "snapBox", "themeButton", "saveOverlay", "aboutOverlay",
+        "intensityKnob", "snapBox", "themeButton", "audioDeviceNotice", "saveOverlay", "aboutOverlay",
     };
 
     test::onMessageThread ([&]
@@ -279,9 +280,10 @@ TEST_F (ContentTest, ChildrenStackInConstructionOrderWithTheOverlaysOnTopAndAllB
         {
             const bool overlay = name.endsWith ("Overlay");
             const bool hiddenTwin = name == "rateMsKnob" || name == "glideMsKnob"; // "sync" and "glideSync" start on
-            EXPECT_EQ (child->isVisible(), ! overlay && ! hiddenTwin) << name;
+            const bool notice = name == "audioDeviceNotice"; // the Standalone app's, when it has no device
+            EXPECT_EQ (child->isVisible(), ! overlay && ! hiddenTwin && ! notice) << name;
             const bool buffered = child->getCachedComponentImage() != nullptr;
-            EXPECT_EQ (buffered, name != "logo" && ! overlay) << name;
+            EXPECT_EQ (buffered, name != "logo" && ! overlay && ! notice) << name;
             EXPECT_FALSE (buffered && child->isOpaque()) << name; // an opaque image's fractional edge is never cleared
         }
         EXPECT_EQ (c.getLogo().backgroundImage, &c.getBackgroundImage());
