@@ -23,7 +23,10 @@ PitchWheel::PitchWheel (VexotuneProcessor& p)
       lowLimit (p.parameters.getParameter (ParameterIDs::lowLimit)),
       highLimit (p.parameters.getParameter (ParameterIDs::highLimit)),
       springAttachment (p.parameters, ParameterIDs::spring, springButton),
-      fineAttachment (p.parameters, ParameterIDs::fine, fineButton)
+      fineAttachment (p.parameters, ParameterIDs::fine, fineButton),
+      wheelAccess ("Pitch wheel", accessTo (wheel)),
+      lowAccess ("Low limit", accessTo (lowLimit)),
+      highAccess ("High limit", accessTo (highLimit))
 {
     setOpaque (true);
     setAccent (springButton, &palette::accent3);
@@ -43,6 +46,9 @@ PitchWheel::PitchWheel (VexotuneProcessor& p)
         addAndMakeVisible (button);
         button->setBufferedToImage (true);
     }
+
+    for (auto* access : getAccessibleValues())
+        addAndMakeVisible (access);
 
     setTooltip ("Twist the rotor to bend. Drag the LO / HI handles on the ring to set the limits "
                 "(Shift = 0.01 st steps). Double-click resets.");
@@ -88,6 +94,40 @@ void PitchWheel::writePlain (juce::RangedAudioParameter* parameter, float value)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (value)));
 }
 
+AccessibleValue::Binding PitchWheel::accessTo (juce::RangedAudioParameter* parameter)
+{
+    return { [this, parameter] { return (double) plainValue (parameter); },
+             [this, parameter] (double semitones)
+             {
+                 if (parameter == nullptr)
+                     return;
+                 parameter->beginChangeGesture();
+                 writePlain (parameter, (float) semitones);
+                 parameter->endChangeGesture();
+             },
+             [parameter]
+             {
+                 if (parameter == nullptr)
+                     return juce::Range<double>();
+                 const auto& range = parameter->getNormalisableRange();
+                 return juce::Range<double> (range.start, range.end);
+             } };
+}
+
+void PitchWheel::placeAccessibleValues()
+{
+    // Where a screen reader highlights each value: the rotor, and a square round each handle.
+    const float rotor = rotorGrabShare * ringRadius;
+    wheelAccess.setBounds (juce::Rectangle<float> (2.0f * rotor, 2.0f * rotor).withCentre (centre).toNearestInt());
+    const auto handleBox = [this] (const juce::RangedAudioParameter* limit)
+    {
+        const float size = 2.0f * handleGrabDistance;
+        return juce::Rectangle<float> (size, size).withCentre (handlePosition (plainValue (limit))).toNearestInt();
+    };
+    lowAccess.setBounds (handleBox (lowLimit));
+    highAccess.setBounds (handleBox (highLimit));
+}
+
 juce::RangedAudioParameter* PitchWheel::limitParameter (WheelPart handle) const
 {
     return handle == WheelPart::LowHandle ? lowLimit : (handle == WheelPart::HighHandle ? highLimit : nullptr);
@@ -101,6 +141,7 @@ void PitchWheel::resized()
     ringRadius = 0.4f * juce::jmin (width, height - titleHeight);
     springButton.setBounds (getWidth() - 92, getHeight() - 34, 80, 24);
     fineButton.setBounds (getWidth() - 178, getHeight() - 34, 80, 24);
+    placeAccessibleValues();
 }
 
 PitchWheel::WheelPart PitchWheel::hitTestPart (juce::Point<float> position) const
@@ -284,6 +325,7 @@ void PitchWheel::switchFineOn()
 void PitchWheel::tick (float dt, bool idle)
 {
     viewRange = rawValue (ParameterIDs::fine) > 0.5f ? 1.0f : 24.0f;
+    placeAccessibleValues(); // the handles move with the limits and the view; unchanged bounds cost nothing
 
     if (! idle || dragPart != WheelPart::None || springActive)
     {

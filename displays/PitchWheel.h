@@ -1,10 +1,13 @@
 #pragma once
 
+#include "displays/AccessibleValue.h"
 #include "displays/UserToggle.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 // The hand-played bend: a knurled rotor that writes `wheel`, two handles on the scale ring for
 // `lowLimit` and `highLimit`, and the SPRING and FINE toggles. Around the rotor it shows what the
@@ -61,10 +64,15 @@ public:
 
     juce::Point<float> handlePosition (float limitValue) const noexcept;
 
+    // The screen-reader stand-ins of the wheel and the two limits, in that order.
+    std::array<AccessibleValue*, 3> getAccessibleValues() noexcept { return { &wheelAccess, &lowAccess, &highAccess }; }
+
 private:
     float plainValue (const juce::RangedAudioParameter* parameter) const;
     float rawValue (const char* id) const;
     static void writePlain (juce::RangedAudioParameter* parameter, float value);
+    AccessibleValue::Binding accessTo (juce::RangedAudioParameter* parameter);
+    void placeAccessibleValues();
     juce::RangedAudioParameter* limitParameter (WheelPart handle) const;
     void switchFineOn();
     void updateSpringBack (float dt);
@@ -86,6 +94,7 @@ private:
     juce::AudioProcessorValueTreeState::ButtonAttachment springAttachment;
     UserToggle fineButton { "FINE" };
     juce::AudioProcessorValueTreeState::ButtonAttachment fineAttachment;
+    AccessibleValue wheelAccess, lowAccess, highAccess;
 
     float viewRange = 24.0f;
     juce::uint64 lastPaintKey = 0;

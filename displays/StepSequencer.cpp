@@ -20,7 +20,48 @@ StepSequencer::StepSequencer (VexotuneProcessor& p)
 {
     setOpaque (true);
     for (int i = 0; i < numStepParameters; ++i)
+    {
         displayedValues[(size_t) i] = processor.stepDisplayValue (i);
+        stepAccess[(size_t) i] = std::make_unique<AccessibleValue> ("Step " + juce::String (i + 1), accessToStep (i));
+        addChildComponent (*stepAccess[(size_t) i]);
+    }
+}
+
+AccessibleValue::Binding StepSequencer::accessToStep (int step)
+{
+    // A step reads as the pitch its bar shows (snapped, between the limits) and is set in semitones.
+    return { [this, step]
+             {
+                 const auto v = currentView();
+                 return (double) snapPitch (v.lo + v.range * processor.stepDisplayValue (step), v.lo, v.hi, v.snap);
+             },
+             [this, step] (double semitones)
+             {
+                 bakePattern(); // as with the mouse: editing a played pattern turns it into drawn steps
+                 const auto v = currentView();
+                 writeStep (step, v.range < 0.001f ? 0.5f : juce::jlimit (0.0f, 1.0f, ((float) semitones - v.lo) / v.range));
+             },
+             [this]
+             {
+                 const auto v = currentView();
+                 return juce::Range<double> (v.lo, v.hi);
+             } };
+}
+
+void StepSequencer::placeAccessibleSteps (const View& v)
+{
+    // Only when the pattern length or the layout changed: moving children repaints.
+    const int key = v.steps * 100000 + juce::roundToInt (v.grid.getWidth()) * 100 + juce::roundToInt (v.grid.getHeight());
+    if (key == accessibleStepsPlaced)
+        return;
+    accessibleStepsPlaced = key;
+
+    for (int i = 0; i < numStepParameters; ++i)
+    {
+        auto& access = *stepAccess[(size_t) i];
+        access.setVisible (i < v.steps);
+        access.setBounds (juce::Rectangle<float> (v.barX (i), v.grid.getY(), v.barWidth(), v.grid.getHeight()).toNearestInt());
+    }
 }
 
 float StepSequencer::raw (const char* parameterID) const
@@ -86,6 +127,7 @@ void StepSequencer::resized()
     modeColumn = { 12.0f, 12.0f + header, modeW, innerH - header };
     const float gapW = juce::jmin (innerW - modeW, 40.0f); // room for the limit labels
     gridArea = { 12.0f + modeW + gapW, 12.0f + header, innerW - modeW - gapW, juce::jmax (0.0f, innerH - header - 14.0f) };
+    placeAccessibleSteps (currentView());
 }
 
 int StepSequencer::stepIndexAt (float x) const
@@ -253,7 +295,9 @@ void StepSequencer::tick (float dt, bool idle)
         playhead = (float) step + processor.stepPhase.load();
     }
 
-    const auto hash = frameHash (currentView(), idle);
+    const auto view = currentView();
+    placeAccessibleSteps (view);
+    const auto hash = frameHash (view, idle);
     if (! changed && hash == lastRepaintHash)
         return;
 

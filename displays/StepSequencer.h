@@ -1,11 +1,13 @@
 #pragma once
 
+#include "displays/AccessibleValue.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <memory>
 
 // The step automation editor: one bar per step between the two limits, drawn with the mouse,
 // the pattern-mode column on the left, the snap grid, the glide path that joins the steps and
@@ -79,6 +81,9 @@ public:
     // The step value that stands for 0 semitones (the nearer limit when 0 lies outside).
     float zeroPosition() const;
 
+    // The screen-reader stand-in of a step ("Step 1" … "Step 32"); only the pattern's steps show.
+    AccessibleValue& getAccessibleStep (int step) { return *stepAccess[(size_t) juce::jlimit (0, numStepParameters - 1, step)]; }
+
     // Guide semitones drawn in a coarse range: odd ones are left out above 30 semitones.
     static bool drawsGuideAt (int semitone, float range);
 
@@ -91,6 +96,8 @@ private:
     int modeRowAt (float y) const;
     bool insideGrid (juce::Point<float> p) const;
     void writeStep (int step, float value);
+    AccessibleValue::Binding accessToStep (int step);
+    void placeAccessibleSteps (const View&);
     juce::uint64 frameHash (const View&, bool idle) const;
 
     // Painting (StepSequencerPainting.cpp).
@@ -105,6 +112,8 @@ private:
     juce::Rectangle<float> modeColumn, gridArea;
     std::array<float, numStepParameters> displayedValues {};
     std::array<float, numStepParameters> stepFlash {};
+    std::array<std::unique_ptr<AccessibleValue>, numStepParameters> stepAccess;
+    int accessibleStepsPlaced = -1;
     int lastPlayingStep = -1;
     int hoverStep = -1;
     int hoverMode = -1;
