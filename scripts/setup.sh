@@ -15,6 +15,7 @@ packages=(
     libxcomposite-dev libfreetype-dev libfontconfig1-dev libgl-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev xvfb xauth fonts-dejavu-core
+    xdotool # the Standalone window test drives the pointer like a person
 )
 
 # shellcheck source=lib/apt.sh

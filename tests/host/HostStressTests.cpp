@@ -1,6 +1,7 @@
 // What hosts do that a quiet test does not: odd normalised values, parameters changed from other
 // threads, instances deleted right after, program changes while audio runs.
 
+#include "tests/host/HostAudioThread.h"
 #include "tests/support/MessageThread.h"
 #include "tests/support/Signals.h"
 #include "tools/host/ParameterIndex.h"
@@ -152,29 +153,7 @@ TEST (HostStress, EveryProgramChangeLandsWhileAudioRunsAndTheHostQueuesEdits)
     }
     unload (reference);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> block (2, 512);
-        juce::MidiBuffer midi;
-        const auto noise = test::makeNoise (512);
-        while (running.load())
-        {
-            block.copyFrom (0, 0, noise.data(), 512);
-            block.copyFrom (1, 0, noise.data(), 512);
-            plugin->processBlock (block, midi);
-            blocks.fetch_add (1);
-            std::this_thread::yield();
-        }
-    });
-
-    const auto waitForBlocks = [&] (int count)
-    {
-        const int target = blocks.load() + count;
-        while (blocks.load() < target)
-            std::this_thread::yield();
-    };
+    test::HostAudioThread audio (*plugin);
 
     juce::Random random (4711);
     const auto& parameters = plugin->getParameters();
@@ -189,16 +168,16 @@ TEST (HostStress, EveryProgramChangeLandsWhileAudioRunsAndTheHostQueuesEdits)
             for (int i = 0; i < 4; ++i)
                 parameters[random.nextInt (ownParameters)]->setValueNotifyingHost (random.nextFloat());
         });
-        waitForBlocks (1);
+        audio.waitForBlocks (1);
 
         // ...then changes the program on the message thread while audio keeps running.
         // Another program each time: JUCE's VST3 wrapper passes a program on only when it differs
         // from the current one.
         const int program = (previous + 1 + random.nextInt (plugin->getNumPrograms() - 1)) % plugin->getNumPrograms();
         test::onMessageThread ([&] { plugin->setCurrentProgram (program); });
-        waitForBlocks (2);
+        audio.waitForBlocks (2);
         test::letMessagesRun (0);
-        waitForBlocks (2);
+        audio.waitForBlocks (2);
 
         expectSameValues (*plugin, programValues[(size_t) program],
                           "change " + juce::String (change) + " to " + juce::String (program) + " from " + juce::String (previous));
@@ -208,8 +187,7 @@ TEST (HostStress, EveryProgramChangeLandsWhileAudioRunsAndTheHostQueuesEdits)
         EXPECT_EQ (plugin->getCurrentProgram(), program);
     }
 
-    running = false;
-    audio.join();
+    audio.stop();
     unload (plugin);
 }
 } // namespace

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -197,47 +195,5 @@ TEST_F (HostedPluginTest, AStateMovesToASecondInstance)
     EXPECT_EQ (copied->getStringAttribute ("presetName"), "Hyperpop Flip");
     EXPECT_EQ (copied->getStringAttribute ("dirty"), "1");
     test::onMessageThread ([&] { second.reset(); });
-}
-TEST_F (HostedPluginTest, EditorOpensAndClosesWhileAudioRuns)
-{
-    prepare (2);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> block (2, 512);
-        juce::MidiBuffer midi;
-        const auto noise = test::makeNoise (512);
-        while (running.load())
-        {
-            block.copyFrom (0, 0, noise.data(), 512);
-            block.copyFrom (1, 0, noise.data(), 512);
-            plugin->processBlock (block, midi);
-            blocks.fetch_add (1);
-            juce::Thread::sleep (2);
-        }
-    });
-
-    for (int round = 0; round < 4; ++round)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        test::onMessageThread ([&]
-        {
-            editor.reset (plugin->createEditorIfNeeded());
-            ASSERT_NE (editor, nullptr);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-        });
-        test::letMessagesRun (250);
-        test::onMessageThread ([&]
-        {
-            EXPECT_GE (editor->getWidth(), 672);
-            editor.reset();
-        });
-    }
-
-    running = false;
-    audio.join();
-    EXPECT_GT (blocks.load(), 50);
 }
 } // namespace

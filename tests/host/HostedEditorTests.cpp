@@ -1,0 +1,94 @@
+// The editor of the built VST3 as a DAW shows it: opened while audio runs, resized by the host,
+// re-themed from its own menu with the pointer (xdotool), closed; several times over.
+
+#include "tests/host/HostAudioThread.h"
+#include "tests/support/MessageThread.h"
+#include "tests/support/ScreenGrab.h"
+#include "tests/support/XdoTool.h"
+#include "tools/host/PluginChunk.h"
+#include "tools/host/PluginLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::File bundle { VEXOTUNE_TEST_VST3 };
+
+// The plug-in's shared settings in the test's home folder (a fresh one for each run of the binary).
+juce::File sharedSettingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Vexotune/Vexotune.settings");
+}
+
+// The theme the plug-in saved there ("" before any).
+juce::String savedTheme()
+{
+    const auto xml = juce::XmlDocument::parse (sharedSettingsFile());
+    if (xml == nullptr)
+        return {};
+    for (auto* value : xml->getChildIterator())
+        if (value->getStringAttribute ("name") == "theme")
+            return value->getStringAttribute ("val");
+    return {};
+}
+
+TEST (HostedEditor, OpensResizesChangesThemeAndClosesWhileAudioRuns)
+{
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::String error;
+    test::onMessageThread ([&]
+    {
+        plugin = vexotune::host::loadPlugin (bundle, 48000.0, 512, error);
+        if (plugin != nullptr)
+            plugin->prepareToPlay (48000.0, 512);
+    });
+    ASSERT_NE (plugin, nullptr) << error;
+    test::HostAudioThread audio (*plugin);
+
+    const int widths[] = { 1600, 1120, 960, 1400 }; // heights of whole pixels at 1120 × 700
+    for (int round = 0; round < 4; ++round)
+    {
+        const int width = widths[round];
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        test::onMessageThread ([&]
+        {
+            editor.reset (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            editor->setTopLeftPosition (0, 0);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+        });
+        ASSERT_NE (editor, nullptr);
+        test::letMessagesRun (300);
+
+        // The host resizes the window; the plug-in takes the new size and keeps its width.
+        test::onMessageThread ([&] { editor->setSize (width, width * 700 / 1120); });
+        test::letMessagesRun (300);
+        const auto state = vexotune::host::chunkXml (vexotune::host::readPluginChunk (*plugin));
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getIntAttribute ("uiWidth"), width);
+
+        // A click on the theme button opens the theme menu; a click on one of its items picks
+        // another theme: the last one, then one in the middle, and so on.
+        juce::Point<int> origin;
+        test::onMessageThread ([&] { origin = editor->getScreenPosition(); });
+        const float scale = (float) width / 1120.0f;
+        ASSERT_TRUE (test::xdotool (test::clickAt (origin + juce::Point<float> (1043.0f * scale, 667.0f * scale).toInt())));
+        const auto menu = test::findWindow ("^menu$", 20);
+        ASSERT_FALSE (menu.isEmpty()) << "the theme menu did not open at width " << width;
+        const auto before = savedTheme();
+        const int y = round % 2 == 0 ? menu.getBottom() - 10 : menu.getCentreY();
+        ASSERT_TRUE (test::xdotool (test::clickAt ({ menu.getCentreX(), y })));
+        for (int waited = 0; waited < 20000 && savedTheme() == before; waited += 100)
+            juce::Thread::sleep (100);
+        EXPECT_NE (savedTheme(), before) << "no new theme at width " << width;
+        test::letMessagesRun (200);
+
+        test::onMessageThread ([&] { editor.reset(); });
+    }
+
+    audio.stop();
+    EXPECT_GT (audio.blockCount(), 50);
+    test::onMessageThread ([&] { plugin.reset(); });
+}
+} // namespace
