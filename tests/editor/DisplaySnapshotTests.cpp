@@ -3,7 +3,6 @@
 
 #include "displays/PitchWheel.h"
 #include "displays/StepSequencer.h"
-#include "editor/Fonts.h"
 #include "editor/Palette.h"
 #include "editor/VexoLookAndFeel.h"
 #include "engine/ParameterIDs.h"
@@ -65,24 +64,13 @@ std::vector<juce::Image> renderSheet (const std::vector<Shot<Display>>& shots, j
                                       const juce::String& name)
 {
     std::vector<juce::Image> cells;
+    juce::StringArray captions;
     for (const auto& shot : shots)
-        cells.push_back (render (shot, bounds));
-
-    const int rows = ((int) cells.size() + columns - 1) / columns;
-    juce::Image sheet (juce::Image::RGB, bounds.getWidth() * columns, bounds.getHeight() * rows, true);
-    juce::Graphics g (sheet);
-    g.fillAll (juce::Colours::black);
-    g.setFont (monoFont (10.0f));
-    for (size_t i = 0; i < cells.size(); ++i)
     {
-        const int x = (int) i % columns * bounds.getWidth(), y = (int) i / columns * bounds.getHeight();
-        g.drawImageAt (cells[i], x, y);
-        g.setColour (juce::Colours::yellow);
-        g.drawText (shots[i].caption, x + 4, y + bounds.getHeight() - 12, 300, 11, juce::Justification::centredLeft);
+        cells.push_back (render (shot, bounds));
+        captions.add (shot.caption);
     }
-
-    const auto theme = juce::String (getThemes()[(size_t) currentTheme].name).removeCharacters (" ").toLowerCase();
-    test::writePng (sheet, name + "-" + theme);
+    test::writeContactSheet (cells, captions, bounds, columns, name);
     return cells;
 }
 

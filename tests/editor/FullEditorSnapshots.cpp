@@ -6,6 +6,7 @@
 #include "engine/ParameterIDs.h"
 #include "tests/editor/DisplayTestSupport.h"
 #include "tests/support/MessageThread.h"
+#include "tests/support/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -76,17 +77,33 @@ juce::Image renderEditor (const EditorShot& shot)
 
 int brightness (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); }
 
-TEST (FullEditorSnapshots, ThemesSwappedKnobsAndOverlays)
+TEST (FullEditorSnapshots, EveryThemeAtBothSizes)
 {
-    const auto neon = renderEditor ({ "neon", 0, 1120, {}, {} });
-    const auto other = renderEditor ({ "mintnight", 4, 1120, {}, {} });
+    // Each theme reaches the background and the panels, and the large window is the small one
+    // scaled: the same places show the same colours.
+    std::vector<juce::Colour> backgrounds;
+    for (int theme = 0; theme < (int) getThemes().size(); ++theme)
+    {
+        const auto small = renderEditor ({ test::themeSlug (theme), theme, 1120, {}, {} });
+        const auto large = renderEditor ({ test::themeSlug (theme) + "-1600", theme, 1600, {}, {} });
+        ASSERT_EQ (large.getWidth(), 1600);
+        for (const auto& [x, y] : { std::pair { 560, 20 }, std::pair { 30, 420 }, std::pair { 400, 456 } })
+        {
+            const auto a = small.getPixelAt (x, y), b = large.getPixelAt (x * 1600 / 1120, y * 1600 / 1120);
+            EXPECT_LT (std::abs (brightness (a) - brightness (b)), 60) << test::themeSlug (theme) << " at " << x << "," << y;
+        }
+        for (const auto& other : backgrounds)
+            EXPECT_NE (small.getPixelAt (560, 20), other) << test::themeSlug (theme);
+        backgrounds.push_back (small.getPixelAt (560, 20));
+    }
+}
+
+TEST (FullEditorSnapshots, SwappedKnobsAndOverlays)
+{
+    const auto neon = renderEditor ({ "neon-plain", 0, 1120, {}, {} });
     const auto freeTime = renderEditor ({ "neon-freetime", 0, 1120, { { id::sync, 0.0f }, { id::glideSync, 0.0f } }, {} });
     const auto save = renderEditor ({ "neon-save", 0, 1120, {}, [] (auto& c) { c.getPresetBar().onSave(); } });
     const auto about = renderEditor ({ "neon-about", 0, 1120, {}, [] (auto& c) { c.getLogo().onClick(); } });
-    renderEditor ({ "neon-1600", 0, 1600, {}, {} });
-
-    // The theme reaches the background and the panels.
-    EXPECT_NE (neon.getPixelAt (560, 20), other.getPixelAt (560, 20));
 
     // The RATE and GLIDE places show other knobs: their value texts differ.
     int differing = 0;
