@@ -132,8 +132,11 @@ TEST_F (ProcessorTest, NonFiniteInputIsHeardAsSilenceAndTheSoundComesBack)
         for (int i = 0; i < length; ++i)
             ASSERT_TRUE (std::isfinite (output.getSample (ch, i))) << ch << ":" << i;
 
-    // The shifted sine is back well after the burst.
-    EXPECT_GT (test::peak (output.getReadPointer (0) + 40000, 8000), 0.3f);
+    // The sound is back as soon as the input is: the dry half one latency after the burst, the
+    // shifted half once the taps have read a grain (60 ms) past it.
+    const int back = 10100 + processor->getLatencySamples();
+    EXPECT_GT (test::peak (output.getReadPointer (0) + back + 16, 480), 0.2f);
+    EXPECT_GT (test::peak (output.getReadPointer (0) + back + 2880, 2000), 0.3f);
     EXPECT_GT (test::peak (output.getReadPointer (1) + 40000, 8000), 0.3f);
 }
 
