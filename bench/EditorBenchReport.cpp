@@ -96,7 +96,8 @@ juce::var sceneToVar (const SceneResult& result)
     }
     entry->setProperty ("seconds", result.wallSeconds);
     entry->setProperty ("processCpuPercent", result.cpuPercent());
-    entry->setProperty ("audioThreadCpuPercent", 100.0 * result.audio.threadCpuSeconds / result.wallSeconds);
+    entry->setProperty ("audioThreadCpuPercent", result.percentOfWall (result.audio.threadCpuSeconds));
+    entry->setProperty ("messageThreadCpuPercent", result.percentOfWall (result.messageThreadCpuSeconds));
     entry->setProperty ("blocks", result.audio.blocks);
     entry->setProperty ("lateBlocks", result.audio.lateBlocks);
     entry->setProperty ("processBlockMeanUs", result.meanBlockMicroseconds());
@@ -130,20 +131,25 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
 
     juce::String md;
     md << "### Editor CPU (" << juce::String (seconds, 0) << " s per scene, 48 kHz stereo in 512-sample blocks, real time)\n\n"
-       << "| window | scene | CPU, editor closed | CPU, editor open | the editor's share | frames per s | window paints per s |\n"
-       << "|---|---|---:|---:|---:|---:|---:|\n";
+       << "| window | scene | CPU, editor closed | CPU, editor open | the editor's share | message thread, open "
+       << "| of which painting | frames per s | window paints per s |\n"
+       << "|---|---|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const auto& pair : pairs)
     {
         const auto& window = pair.open.paints[EditorPaintProbes::wholeEditor];
         md << "| " << pair.group.size.text() << " | " << sceneName (pair.kind) << " | " << percent (pair.closed.cpuPercent())
            << " | " << percent (pair.open.cpuPercent()) << " | "
            << signedPercent (pair.open.cpuPercent() - pair.closed.cpuPercent()) << " | "
+           << percent (pair.open.percentOfWall (pair.open.messageThreadCpuSeconds)) << " | "
+           << percent (pair.open.percentOfWall (window.totalSeconds)) << " | "
            << juce::String (pair.open.frames / pair.open.wallSeconds, 1) << " | "
            << juce::String (window.passesPainted / pair.open.wallSeconds, 1) << " |\n";
     }
 
     md << "\nCPU is the whole process's user + system time (getrusage) over the wall time, in % of one core: the "
-       << "audio thread, the message thread and JUCE's own; the X server's time is not included.\n";
+       << "audio thread, the message thread and JUCE's own; the X server's time is not included. The message thread's "
+       << "share is its own CPU clock; painting is the editor's paint in every window paint pass, the rest of that "
+       << "thread is the animation frames, JUCE's timers and the X connection.\n";
 
     md << "\n### processBlock per 512-sample block\n\n"
        << "| window | scene | mean, editor closed | mean, editor open | CPU time, closed | CPU time, open "

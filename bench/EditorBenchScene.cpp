@@ -1,5 +1,6 @@
 #include "bench/EditorBenchScene.h"
 
+#include "bench/EditorBenchClock.h"
 #include "engine/ParameterIDs.h"
 
 #include <chrono>
@@ -106,6 +107,7 @@ SceneResult runScene (const SceneSettings& settings, const std::vector<float>& l
     SceneResult result;
     result.settings = settings;
     int framesBefore = 0;
+    double messageCpuBefore = 0.0;
     auto frameCount = [&open]
     {
         auto* editor = dynamic_cast<VexotuneEditor*> (open.editor.get());
@@ -116,6 +118,7 @@ SceneResult runScene (const SceneSettings& settings, const std::vector<float>& l
         if (open.probes != nullptr)
             open.probes->reset();
         framesBefore = frameCount();
+        messageCpuBefore = threadCpuSeconds();
     });
 
     const auto wallBefore = std::chrono::steady_clock::now();
@@ -129,6 +132,7 @@ SceneResult runScene (const SceneSettings& settings, const std::vector<float>& l
 
     onMessageThread ([&]
     {
+        result.messageThreadCpuSeconds = threadCpuSeconds() - messageCpuBefore;
         result.frames = frameCount() - framesBefore;
         if (open.probes != nullptr)
             result.paints = open.probes->getTallies();

@@ -28,11 +28,13 @@ struct SceneResult
     SceneSettings settings;
     double wallSeconds = 0.0;
     double processCpuSeconds = 0.0; // every thread of the process, from getrusage
+    double messageThreadCpuSeconds = 0.0;
     AudioThreadFigures audio;
     int frames = 0;                 // editor animation frames in the measured part
     std::array<PaintTally, EditorPaintProbes::numParts> paints;
 
-    double cpuPercent() const { return wallSeconds > 0.0 ? 100.0 * processCpuSeconds / wallSeconds : 0.0; }
+    double cpuPercent() const { return percentOfWall (processCpuSeconds); }
+    double percentOfWall (double seconds) const { return wallSeconds > 0.0 ? 100.0 * seconds / wallSeconds : 0.0; }
     double meanBlockMicroseconds() const { return perBlockMicroseconds (audio.processSeconds); }
     double meanBlockCpuMicroseconds() const { return perBlockMicroseconds (audio.processCpuSeconds); }
 
