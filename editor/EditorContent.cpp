@@ -11,6 +11,7 @@ namespace
 constexpr float statusInterval = 0.25f;
 constexpr float idleAfterNoBlocks = 0.5f;
 constexpr float idleAfterSilence = 1.5f;
+constexpr int displayEdge = 3; // canvas units kept under each display's border: over a pixel at the smallest window
 
 void repaintRecursively (juce::Component& component)
 {
@@ -166,7 +167,17 @@ void VexotuneEditor::Content::drawStaticLayer (juce::Graphics& g)
 void VexotuneEditor::Content::paint (juce::Graphics& g)
 {
     staticLayer.refresh (*this, getLocalBounds(), 1, [this] (juce::Graphics& layer) { drawStaticLayer (layer); });
-    g.drawImage (staticLayer.getImage(), getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    {
+        // The displays cover their areas with opaque pixels, so the canvas under them is never
+        // seen; only their edges, which blend at fractional scales, need it. Skipping the rest
+        // matters most in a scaled window, where the canvas is resampled on every paint.
+        const juce::Graphics::ScopedSaveState unclipped (g);
+        const std::initializer_list<const juce::Component*> displays { &pitchWheel, &hourglass, &waveScope, &stepSequencer };
+        for (const auto* display : displays)
+            if (display->isVisible())
+                g.excludeClipRegion (display->getBounds().reduced (displayEdge));
+        g.drawImage (staticLayer.getImage(), getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
 
     const bool idle = idleShown;
     drawCachedText (idleBadgeCache, g, *this, idle ? "IDLE" : "LIVE", { 1002.0f, 598.0f, 96.0f, 14.0f },
