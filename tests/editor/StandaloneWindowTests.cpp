@@ -27,8 +27,13 @@ protected:
         // A fresh home: default window size, no saved state, the first factory preset.
         ASSERT_TRUE (app.start ({ "env", "HOME=" + home.getFullPathName(), VEXOTUNE_STANDALONE_APP }, 0));
 
-        // The app may take a while to start on a busy machine.
-        frame = test::findWindow ("^Vexotune$", 60);
+        // The app may take a while to start on a busy machine, and its window shows before it
+        // has its final size.
+        for (int waited = 0; waited < 60000 && frame.getWidth() <= VexotuneEditor::canvasWidth; waited += 250)
+        {
+            frame = test::findWindow ("^Vexotune$", 60);
+            juce::Thread::sleep (250);
+        }
         ASSERT_GT (frame.getWidth(), VexotuneEditor::canvasWidth) << "the Standalone window never appeared";
 
         // JUCE's own window frame: an even border round the title bar and the content, whose

@@ -63,24 +63,39 @@ TEST (HostedEditor, OpensResizesChangesThemeAndClosesWhileAudioRuns)
 
         // The host resizes the window; the plug-in takes the new size and keeps its width.
         test::onMessageThread ([&] { editor->setSize (width, width * 700 / 1120); });
-        test::letMessagesRun (300);
-        const auto state = vexotune::host::chunkXml (vexotune::host::readPluginChunk (*plugin));
-        ASSERT_NE (state, nullptr);
-        EXPECT_EQ (state->getIntAttribute ("uiWidth"), width);
+        int storedWidth = 0;
+        for (int waited = 0; waited < 10000 && storedWidth != width; waited += 100)
+        {
+            test::letMessagesRun (100);
+            const auto state = vexotune::host::chunkXml (vexotune::host::readPluginChunk (*plugin));
+            storedWidth = state != nullptr ? state->getIntAttribute ("uiWidth") : 0;
+        }
+        EXPECT_EQ (storedWidth, width);
 
         // A click on the theme button opens the theme menu; a click on one of its items picks
         // another theme: the last one, then one in the middle, and so on.
         juce::Point<int> origin;
         test::onMessageThread ([&] { origin = editor->getScreenPosition(); });
         const float scale = (float) width / 1120.0f;
-        ASSERT_TRUE (test::xdotool (test::clickAt (origin + juce::Point<float> (1043.0f * scale, 667.0f * scale).toInt())));
-        const auto menu = test::findWindow ("^menu$", 20);
+        // On a busy machine a click can come before the resized window takes pointer events:
+        // click again while no menu shows.
+        juce::Rectangle<int> menu;
+        for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt)
+        {
+            ASSERT_TRUE (test::xdotool (test::clickAt (origin + juce::Point<float> (1043.0f * scale, 667.0f * scale).toInt())));
+            menu = test::findWindow ("^menu$", 10);
+        }
         ASSERT_FALSE (menu.isEmpty()) << "the theme menu did not open at width " << width;
         const auto before = savedTheme();
         const int y = round % 2 == 0 ? menu.getBottom() - 10 : menu.getCentreY();
-        ASSERT_TRUE (test::xdotool (test::clickAt ({ menu.getCentreX(), y })));
-        for (int waited = 0; waited < 20000 && savedTheme() == before; waited += 100)
-            juce::Thread::sleep (100);
+        for (int attempt = 0; attempt < 3 && savedTheme() == before; ++attempt)
+        {
+            if (attempt > 0 && test::findWindow ("^menu$", 1).isEmpty())
+                break; // the menu took the click but chose nothing new: fail below
+            ASSERT_TRUE (test::xdotool (test::clickAt ({ menu.getCentreX(), y })));
+            for (int waited = 0; waited < 10000 && savedTheme() == before; waited += 100)
+                juce::Thread::sleep (100);
+        }
         EXPECT_NE (savedTheme(), before) << "no new theme at width " << width;
         test::letMessagesRun (200);
 

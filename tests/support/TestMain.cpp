@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -23,6 +24,13 @@ int main (int argc, char** argv)
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
+
+    // A crash prints where it happened, so that a rare one seen once in a loop can be traced.
+    juce::SystemStats::setApplicationCrashHandler ([] (void*)
+    {
+        std::fputs (("crashed:\n" + juce::SystemStats::getStackBacktrace()).toRawUTF8(), stderr);
+        std::_Exit (139);
+    });
 
     test::prepareHeadlessDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
