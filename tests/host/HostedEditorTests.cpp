@@ -104,6 +104,12 @@ TEST (HostedEditor, OpensResizesChangesThemeAndClosesWhileAudioRuns)
 
     audio.stop();
     EXPECT_GT (audio.blockCount(), 50);
+
+    // Closing a window leaves messages of the plug-in's own JUCE pending for a moment. JUCE's VST3
+    // host run loop calls a deleted instance's handler when such a message is still queued as the
+    // instance goes (a crash about once in 80 runs here), so delete it in a later event, as a
+    // DAW does after closing the window.
+    test::letMessagesRun (300);
     test::onMessageThread ([&] { plugin.reset(); });
 }
 } // namespace
