@@ -108,7 +108,9 @@ bool VexotuneProcessor::saveUserPreset (const juce::File& file)
 
 bool VexotuneProcessor::loadUserPreset (const juce::File& file)
 {
-    const auto xml = juce::XmlDocument::parse (file);
+    // Parsed from its text: given the file, JUCE's parser follows a DOCTYPE to any file it names
+    // (even /dev/zero, which never ends).
+    const auto xml = juce::parseXML (file.loadFileAsString());
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return false;
 

@@ -149,6 +149,20 @@ TEST_F (UserPresetTest, BadFilesChangeNothing)
     }
 }
 
+TEST_F (UserPresetTest, APresetFileReadsNoOtherFile)
+{
+    // A DOCTYPE naming another file (it could as well be /dev/zero, which never ends).
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("other.dtd").replaceWithText ("<!ENTITY w \"7.0\">"));
+    const auto file = folder.getChildFile ("Doctype.vexotune");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE Vexotune SYSTEM \"other.dtd\">\n"
+                                       "<Vexotune><PARAM id=\"wheel\" value=\"&w;\"/><PARAM id=\"mix\" value=\"50\"/></Vexotune>"));
+
+    ASSERT_TRUE (load (file));
+    EXPECT_NE (plain (ParameterIDs::wheel), 7.0f);
+    EXPECT_FLOAT_EQ (plain (ParameterIDs::mix), 50.0f);
+}
+
 TEST_F (UserPresetTest, AFailedWriteReturnsFalseAndKeepsTheIdentity)
 {
     setPlain (ParameterIDs::wheel, 1.0f);
