@@ -32,6 +32,21 @@ struct Snapshot
         return close (normalised, other.normalised) && close (plain, other.plain) && sameIdentity (other);
     }
 
+    // What differs, for the report of a broken property.
+    juce::String differenceTo (const Snapshot& other) const
+    {
+        juce::String text;
+        for (size_t i = 0; i < normalised.size() && i < other.normalised.size(); ++i)
+            if (! juce::exactlyEqual (plain[i], other.plain[i]) || ! juce::exactlyEqual (normalised[i], other.normalised[i]))
+                text << "parameter " << (int) i << ": " << plain[i] << " (" << normalised[i] << ") then "
+                     << other.plain[i] << " (" << other.normalised[i] << "); ";
+        if (! sameIdentity (other))
+            text << "identity: " << presetName << "/" << (int) user << "/" << (int) dirty << "/" << program << "/"
+                 << uiWidth << " then " << other.presetName << "/" << (int) other.user << "/" << (int) other.dirty
+                 << "/" << other.program << "/" << other.uiWidth;
+        return text;
+    }
+
 private:
     bool sameIdentity (const Snapshot& other) const
     {
@@ -169,7 +184,8 @@ int fuzzStateChunk (const uint8_t* data, size_t size)
 
     if (processor.presetGeneration.load() == generation)
     {
-        fuzzCheck (snapshotOf (processor) == before, "a refused state chunk changed the state");
+        const auto after = snapshotOf (processor);
+        fuzzCheck (after == before, ("a refused state chunk changed the state: " + before.differenceTo (after)).toRawUTF8());
         return 0;
     }
 
@@ -180,7 +196,9 @@ int fuzzStateChunk (const uint8_t* data, size_t size)
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     freshProcessor().setStateInformation (saved.getData(), (int) saved.getSize());
-    fuzzCheck (snapshotOf (processor).closeTo (loaded), "a saved state chunk did not restore the state it was saved from");
+    const auto restored = snapshotOf (processor);
+    fuzzCheck (restored.closeTo (loaded), ("a saved state chunk did not restore the state it was saved from: "
+                                           + loaded.differenceTo (restored)).toRawUTF8());
     fuzzCheck (playsFinite (processor), "a loaded state chunk made the output non-finite");
     return 0;
 }
@@ -197,7 +215,8 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
 
     if (! loaded)
     {
-        fuzzCheck (snapshotOf (processor) == before, "a refused preset file changed the state");
+        const auto after = snapshotOf (processor);
+        fuzzCheck (after == before, ("a refused preset file changed the state: " + before.differenceTo (after)).toRawUTF8());
         return 0;
     }
 
