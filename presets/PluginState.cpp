@@ -3,6 +3,9 @@
 #include "engine/VexotuneProcessor.h"
 
 #include "engine/ParameterIDs.h"
+#include "presets/XmlText.h"
+
+#include <cstring>
 
 namespace
 {
@@ -12,6 +15,20 @@ const juce::Identifier presetUserProperty { "presetUser" };
 const juce::Identifier programProperty { "program" };
 const juce::Identifier dirtyProperty { "dirty" };
 const juce::Identifier uiWidthProperty { "uiWidth" };
+
+// The XML of a chunk in JUCE's binary format (copyXmlToBinary): "VC2!", the text's length, the
+// text. Read as getXmlFromBinary reads it, but only strict UTF-8 reaches the parser.
+std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || std::memcmp (data, "VC2!", 4) != 0)
+        return nullptr;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto length = juce::jmin (sizeInBytes - 8, (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
+    if (length <= 0 || ! isStrictUtf8 (text, (size_t) length))
+        return nullptr;
+    return parseXmlText (juce::String::fromUTF8 (text, length));
+}
 
 bool hasParameterChild (const juce::ValueTree& tree, const juce::String& id)
 {
@@ -39,7 +56,7 @@ void VexotuneProcessor::getStateInformation (juce::MemoryBlock& destination)
 void VexotuneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything that is not our own state is ignored and changes nothing.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateChunk (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 

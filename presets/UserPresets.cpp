@@ -4,6 +4,7 @@
 
 #include "engine/VexotuneProcessor.h"
 #include "presets/FactoryPresets.h"
+#include "presets/XmlText.h"
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -110,7 +111,7 @@ bool VexotuneProcessor::loadUserPreset (const juce::File& file)
 {
     // Parsed from its text: given the file, JUCE's parser follows a DOCTYPE to any file it names
     // (even /dev/zero, which never ends).
-    const auto xml = juce::parseXML (file.loadFileAsString());
+    const auto xml = parseXmlText (file.loadFileAsString());
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return false;
 

@@ -1,6 +1,7 @@
 #include "engine/ParameterIDs.h"
 #include "tests/support/ProcessorFixture.h"
 
+
 namespace
 {
 class PluginStateTest : public test::ProcessorTest
@@ -170,6 +171,20 @@ TEST_F (PluginStateTest, BadDataChangesNothing)
         EXPECT_EQ (processor->presetGeneration.load(), generation) << c.what;
         EXPECT_EQ (processor->dirty.load(), dirty) << c.what;
     }
+}
+
+TEST_F (PluginStateTest, AChunkWhoseTextIsNotUtf8ChangesNothing)
+{
+    // Its last byte announces three more: JUCE's parser would read past the end of the text.
+    setPlain (ParameterIDs::wheel, 3.0f);
+    const auto generation = processor->presetGeneration.load();
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("not-utf8.vststate").loadFileAsData (chunk));
+    restore (chunk);
+
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 3.0f);
+    EXPECT_EQ (processor->presetGeneration.load(), generation);
+    EXPECT_EQ (processor->getPresetName(), "Init");
 }
 
 TEST_F (PluginStateTest, OnlyUserAndHostEditsMarkThePresetEdited)

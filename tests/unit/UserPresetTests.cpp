@@ -149,6 +149,21 @@ TEST_F (UserPresetTest, BadFilesChangeNothing)
     }
 }
 
+TEST_F (UserPresetTest, AFileWhoseTextIsNotUtf8ChangesNothing)
+{
+    // One ends in a byte that announces three more (JUCE's parser read past the end), the other has
+    // bytes that do not continue their lead byte inside "<?x...?>" (the parser looped for ever).
+    setPlain (ParameterIDs::wheel, 4.0f);
+    const auto generation = processor->presetGeneration.load();
+    for (const auto* name : { "Not Utf8.vexotune", "Stray Bytes.vexotune" })
+    {
+        EXPECT_FALSE (load (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile (name))) << name;
+        EXPECT_FLOAT_EQ (plain (ParameterIDs::wheel), 4.0f);
+        EXPECT_EQ (processor->presetGeneration.load(), generation);
+        EXPECT_EQ (processor->getPresetName(), "Init");
+    }
+}
+
 TEST_F (UserPresetTest, APresetFileReadsNoOtherFile)
 {
     // A DOCTYPE naming another file (it could as well be /dev/zero, which never ends).

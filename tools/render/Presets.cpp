@@ -1,5 +1,6 @@
 #include "tools/render/Presets.h"
 
+#include "presets/XmlText.h"
 #include "tools/host/PluginChunk.h"
 
 #include <cstdio>
@@ -36,7 +37,7 @@ bool applyUserPresetFile (juce::AudioPluginInstance& plugin, const juce::File& f
                           const juce::MemoryBlock& defaults, juce::String& error)
 {
     // From its text, so that a DOCTYPE cannot make the parser read another file.
-    const auto preset = juce::parseXML (file.loadFileAsString());
+    const auto preset = parseXmlText (file.loadFileAsString());
     auto state = vexotune::host::chunkXml (defaults);
     if (! isVexotuneState (preset.get()) || ! isVexotuneState (state.get()))
     {
