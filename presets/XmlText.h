@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 
 // JUCE's XML parser trusts text to be UTF-8: a lead byte announcing more bytes than are left makes
 // it read past the end, and one followed by bytes that do not continue it can make it loop for
@@ -30,11 +31,28 @@ inline bool isStrictUtf8 (const char* text, size_t numBytes)
     return true;
 }
 
-// The parsed XML, or nullptr for text that is not XML or not strict UTF-8.
+// An element naming an attribute twice is not well-formed XML. JUCE keeps both: the plug-in would
+// load the first value and save the last.
+inline bool hasRepeatedAttribute (const juce::XmlElement& element)
+{
+    std::set<juce::String> names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (! names.insert (element.getAttributeName (i)).second)
+            return true;
+    for (const auto* child : element.getChildIterator())
+        if (hasRepeatedAttribute (*child))
+            return true;
+    return false;
+}
+
+// The parsed XML, or nullptr for text that is not well-formed XML or not strict UTF-8.
 inline std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
     const auto* bytes = text.toRawUTF8();
     if (! isStrictUtf8 (bytes, std::strlen (bytes)))
         return nullptr;
-    return juce::parseXML (text);
+    auto xml = juce::parseXML (text);
+    if (xml != nullptr && hasRepeatedAttribute (*xml))
+        return nullptr;
+    return xml;
 }

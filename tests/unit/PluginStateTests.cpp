@@ -187,6 +187,20 @@ TEST_F (PluginStateTest, AChunkWhoseTextIsNotUtf8ChangesNothing)
     EXPECT_EQ (processor->getPresetName(), "Init");
 }
 
+TEST_F (PluginStateTest, AChunkNamingAnAttributeTwiceChangesNothing)
+{
+    // Loaded, it took the first value and saved the last: the sound changed on the next reload.
+    setPlain (ParameterIDs::wheel, 3.0f);
+    const auto generation = processor->presetGeneration.load();
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("repeated-attribute.vststate").loadFileAsData (chunk));
+    restore (chunk);
+
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 3.0f);
+    EXPECT_EQ (processor->presetGeneration.load(), generation);
+    EXPECT_EQ (processor->getPresetName(), "Init");
+}
+
 TEST_F (PluginStateTest, OnlyUserAndHostEditsMarkThePresetEdited)
 {
     EXPECT_FALSE (processor->dirty.load());
