@@ -45,11 +45,23 @@ inline bool hasRepeatedAttribute (const juce::XmlElement& element)
     return false;
 }
 
-// The parsed XML, or nullptr for text that is not well-formed XML or not strict UTF-8.
+// A processing instruction followed by text inside an element makes JUCE's parser loop for ever
+// (it skips the instruction, finds text, rolls back to before the instruction and starts again).
+// The plug-in writes none but the XML declaration at the start.
+inline bool hasProcessingInstructionAfterDeclaration (const juce::String& text)
+{
+    auto rest = text.trimStart();
+    if (rest.startsWith ("<?xml"))
+        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
+    return rest.contains ("<?");
+}
+
+// The parsed XML, or nullptr for text that is not well-formed XML or not strict UTF-8, or that
+// holds a processing instruction after the declaration.
 inline std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
     const auto* bytes = text.toRawUTF8();
-    if (! isStrictUtf8 (bytes, std::strlen (bytes)))
+    if (! isStrictUtf8 (bytes, std::strlen (bytes)) || hasProcessingInstructionAfterDeclaration (text))
         return nullptr;
     auto xml = juce::parseXML (text);
     if (xml != nullptr && hasRepeatedAttribute (*xml))

@@ -201,6 +201,19 @@ TEST_F (PluginStateTest, AChunkNamingAnAttributeTwiceChangesNothing)
     EXPECT_EQ (processor->getPresetName(), "Init");
 }
 
+TEST_F (PluginStateTest, AChunkWithAnInstructionBeforeTextChangesNothing)
+{
+    // "<?x?>" followed by text inside an element made JUCE's parser loop for ever.
+    setPlain (ParameterIDs::wheel, 3.0f);
+    const auto generation = processor->presetGeneration.load();
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("instruction-then-text.vststate").loadFileAsData (chunk));
+    restore (chunk);
+
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 3.0f);
+    EXPECT_EQ (processor->presetGeneration.load(), generation);
+}
+
 TEST_F (PluginStateTest, OnlyUserAndHostEditsMarkThePresetEdited)
 {
     EXPECT_FALSE (processor->dirty.load());
