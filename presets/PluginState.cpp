@@ -5,6 +5,7 @@
 #include "engine/ParameterIDs.h"
 #include "presets/XmlText.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -28,6 +29,17 @@ std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInB
     if (length <= 0 || ! isStrictUtf8 (text, (size_t) length))
         return nullptr;
     return parseXmlText (juce::String::fromUTF8 (text, length));
+}
+
+// "nan" reads as NaN, which the parameters would hand on to the audio thread. A value that is not
+// a number is dropped, so that parameter takes its default, as when its value is missing.
+juce::ValueTree withoutNaNValues (const juce::ValueTree& tree)
+{
+    auto copy = tree.createCopy();
+    for (auto child : copy)
+        if (std::isnan ((double) child.getProperty ("value")))
+            child.removeProperty ("value", nullptr);
+    return copy;
 }
 
 bool hasParameterChild (const juce::ValueTree& tree, const juce::String& id)
@@ -87,7 +99,7 @@ void VexotuneProcessor::setStateInformation (const void* data, int sizeInBytes)
 void VexotuneProcessor::replaceStateQuietly (const juce::ValueTree& newState)
 {
     const LoadingScope loading (loadingState);
-    parameters.replaceState (newState); // under the tree's lock; clears any undo history
+    parameters.replaceState (withoutNaNValues (newState)); // under the tree's lock; clears any undo history
 
     // The tree restores plain values, and a parameter whose plain value does not change is not
     // told. A switch a host had left at an in-between normalised value (0.63 reads as on) would

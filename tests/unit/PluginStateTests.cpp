@@ -1,6 +1,7 @@
 #include "engine/ParameterIDs.h"
 #include "tests/support/ProcessorFixture.h"
 
+#include <cmath>
 
 namespace
 {
@@ -212,6 +213,22 @@ TEST_F (PluginStateTest, AChunkWithAnInstructionBeforeTextChangesNothing)
 
     EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 3.0f);
     EXPECT_EQ (processor->presetGeneration.load(), generation);
+}
+
+TEST_F (PluginStateTest, AValueThatIsNotANumberLoadsAsTheDefault)
+{
+    // "nan" parses as NaN, which would reach the audio thread; the rest of the chunk still loads.
+    setPlain (ParameterIDs::wheel, 9.0f);
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("nan-values.vststate").loadFileAsData (chunk));
+    restore (chunk);
+
+    for (auto* p : processor->getParameters())
+        EXPECT_TRUE (std::isfinite (p->getValue())) << p->getName (20);
+    EXPECT_FLOAT_EQ (parameter (ParameterIDs::wheel).getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::grain)->load(), 60.0f);
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::mix)->load(), 50.0f);
+    EXPECT_EQ (processor->getPresetName(), "Damaged");
 }
 
 TEST_F (PluginStateTest, OnlyUserAndHostEditsMarkThePresetEdited)

@@ -2,6 +2,7 @@
 #include "presets/UserPresets.h"
 #include "tests/support/ProcessorFixture.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -163,6 +164,19 @@ TEST_F (UserPresetTest, AFileThatTripsTheXmlParserChangesNothing)
         EXPECT_EQ (processor->presetGeneration.load(), generation);
         EXPECT_EQ (processor->getPresetName(), "Init");
     }
+}
+
+TEST_F (UserPresetTest, AValueThatIsNotANumberLoadsAsTheDefault)
+{
+    setPlain (ParameterIDs::wheel, 4.0f);
+    ASSERT_TRUE (load (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("Nan Values.vexotune")));
+
+    for (auto* p : processor->getParameters())
+        EXPECT_TRUE (std::isfinite (p->getValue())) << p->getName (20);
+    EXPECT_FLOAT_EQ (plain (ParameterIDs::wheel), 0.0f);
+    EXPECT_FLOAT_EQ (plain (ParameterIDs::grain), 60.0f);
+    EXPECT_FLOAT_EQ (plain (ParameterIDs::mix), 50.0f);
+    EXPECT_EQ (processor->getPresetName(), "Nan Values");
 }
 
 TEST_F (UserPresetTest, APresetFileReadsNoOtherFile)
