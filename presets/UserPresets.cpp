@@ -62,8 +62,10 @@ juce::Array<juce::File> listUserPresets()
 
 juce::String legalPresetFileName (const juce::String& typed)
 {
-    // A leading "~" would make the name a path into a home folder.
-    auto name = juce::File::createLegalFileName (typed.trim()).trimCharactersAtStart ("~").trim();
+    // A leading "~" would make the name a path into a home folder; trimming one may bare another.
+    auto name = juce::File::createLegalFileName (typed.trim()).trim();
+    while (name.startsWithChar ('~'))
+        name = name.substring (1).trim();
     if (name.isNotEmpty() && isWindowsDeviceName (name))
         name = "_" + name;
     return name;

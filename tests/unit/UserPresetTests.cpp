@@ -214,7 +214,7 @@ TEST_F (UserPresetTest, AFailedWriteReturnsFalseAndKeepsTheIdentity)
 TEST_F (UserPresetTest, TypedNamesNeverLeaveThePresetFolder)
 {
     const char* const attempts[] = { "../../escape", "/etc/passwd", "..", "C:\\Windows\\win.ini",
-                                     "sub/dir/name", "CON", "nul.txt", "Lpt1", "com9 ", "~/home" };
+                                     "sub/dir/name", "CON", "nul.txt", "Lpt1", "com9 ", "~/home", "~ ~x", "~\t~/y" };
     for (const auto* typed : attempts)
     {
         const auto legal = legalPresetFileName (typed);
@@ -229,6 +229,7 @@ TEST_F (UserPresetTest, TypedNamesNeverLeaveThePresetFolder)
     EXPECT_EQ (legalPresetFileName ("nul.txt"), "_nul.txt");
     EXPECT_EQ (legalPresetFileName ("Console"), "Console");
     EXPECT_EQ (legalPresetFileName ("   "), "");
+    EXPECT_EQ (legalPresetFileName ("~ ~x"), "x"); // a "~" bared by trimming the first one
     EXPECT_EQ (legalPresetFileName (juce::String::repeatedString ("x", 300)).length(), 128);
 
     // Nothing was written anywhere else under the home folder.
