@@ -6,6 +6,8 @@
 #include "presets/FactoryPresets.h"
 #include "presets/XmlText.h"
 
+#include <cstring>
+
 #if JUCE_WINDOWS
  #include <windows.h>
  #include <shlobj.h>
@@ -68,6 +70,9 @@ juce::String legalPresetFileName (const juce::String& typed)
         name = name.substring (1).trim();
     if (name.isNotEmpty() && isWindowsDeviceName (name))
         name = "_" + name;
+    // File systems hold 255 bytes per name: 128 characters of most scripts take more in UTF-8.
+    while (name.getNumBytesAsUTF8() + std::strlen (userPresetExtension) > 255)
+        name = name.dropLastCharacters (1).trimEnd();
     return name;
 }
 
