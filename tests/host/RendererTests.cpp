@@ -165,6 +165,8 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
         { { input.getFullPathName(), output.getFullPathName(), "--plugin", folder.getChildFile ("none.vst3").getFullPathName() },
           "no plug-in bundle" },
         { { input.getFullPathName(), output.getFullPathName(), "--block", "0" }, "--block takes" },
+        { { input.getFullPathName(), output.getFullPathName(), "--block", "4294967297" }, "--block takes" }, // not 1
+        { { input.getFullPathName(), output.getFullPathName(), "--bits", "4294967312" }, "--bits takes" },   // not 16
         { { input.getFullPathName(), output.getFullPathName(), "--frobnicate" }, "unknown option" },
     };
 
