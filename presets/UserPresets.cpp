@@ -6,8 +6,6 @@
 #include "presets/FactoryPresets.h"
 #include "presets/XmlText.h"
 
-#include <cstring>
-
 #if JUCE_WINDOWS
  #include <windows.h>
  #include <shlobj.h>
@@ -24,6 +22,8 @@ juce::File documentsFolder()
    #endif
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
+
+constexpr size_t maxPresetNameBytes = 224;
 
 bool isWindowsDeviceName (const juce::String& name)
 {
@@ -70,8 +70,9 @@ juce::String legalPresetFileName (const juce::String& typed)
         name = name.substring (1).trim();
     if (name.isNotEmpty() && isWindowsDeviceName (name))
         name = "_" + name;
-    // File systems hold 255 bytes per name: 128 characters of most scripts take more in UTF-8.
-    while (name.getNumBytesAsUTF8() + std::strlen (userPresetExtension) > 255)
+    // File systems hold 255 bytes per name, and 128 characters of most scripts take more in UTF-8.
+    // The save first writes "<name>_temp<8 hex digits>.vexotune": keep room for that too.
+    while (name.getNumBytesAsUTF8() > maxPresetNameBytes)
         name = name.dropLastCharacters (1).trimEnd();
     return name;
 }

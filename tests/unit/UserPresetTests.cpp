@@ -242,7 +242,7 @@ TEST_F (UserPresetTest, LongNamesInAnyScriptCanBeSaved)
     // 128 characters of Japanese take 384 bytes in UTF-8, over the 255 a file name may hold.
     const auto typed = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac")), 70);
     const auto legal = legalPresetFileName (typed);
-    EXPECT_LE (legal.getNumBytesAsUTF8() + 9, 255u);
+    EXPECT_LE (legal.getNumBytesAsUTF8(), 224u); // room for the extension and the save's temporary name
     EXPECT_TRUE (typed.startsWith (legal));
     ASSERT_TRUE (save (typed));
     EXPECT_TRUE (folder.getChildFile (legal + ".vexotune").existsAsFile());
