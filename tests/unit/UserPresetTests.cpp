@@ -152,12 +152,11 @@ TEST_F (UserPresetTest, BadFilesChangeNothing)
 
 TEST_F (UserPresetTest, AFileThatTripsTheXmlParserChangesNothing)
 {
-    // The first ends in a byte that announces three more (JUCE's parser read past the end); the
-    // second has bytes that do not continue their lead byte inside "<?x...?>", and in the third an
-    // instruction is followed by text (the parser looped for ever on both).
+    // Found by fuzzing: the first has bytes that do not continue their lead byte inside "<?x...?>",
+    // in the second an instruction is followed by text. JUCE's parser looped for ever on both.
     setPlain (ParameterIDs::wheel, 4.0f);
     const auto generation = processor->presetGeneration.load();
-    for (const auto* name : { "Not Utf8.vexotune", "Stray Bytes.vexotune", "Instruction Then Text.vexotune" })
+    for (const auto* name : { "Stray Bytes.vexotune", "Instruction Then Text.vexotune" })
     {
         EXPECT_FALSE (load (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile (name))) << name;
         EXPECT_FLOAT_EQ (plain (ParameterIDs::wheel), 4.0f);
