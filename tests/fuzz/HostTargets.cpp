@@ -2,6 +2,8 @@
 
 #include "tests/fuzz/FuzzTargets.h"
 
+#include "presets/XmlText.h"
+
 #include "tools/host/AudioFiles.h"
 #include "tools/render/RenderOptions.h"
 
@@ -12,11 +14,11 @@
 
 namespace
 {
-// Valid UTF-8 as it is; other bytes as Latin-1 characters, so every input means something.
+// Strict UTF-8 as it is (JUCE's own check lets broken sequences through); other bytes as Latin-1 characters, so every input means something.
 juce::String textOf (const uint8_t* data, size_t size)
 {
     const auto* chars = reinterpret_cast<const char*> (data);
-    if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
+    if (isStrictUtf8 (chars, size))
         return juce::String::fromUTF8 (chars, (int) size);
 
     juce::String text;

@@ -4,6 +4,7 @@
 
 #include "engine/VexotuneProcessor.h"
 #include "presets/UserPresets.h"
+#include "presets/XmlText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,11 +161,11 @@ juce::File scratchFolder()
     return folder.getFile();
 }
 
-// Valid UTF-8 as it is; other bytes as Latin-1 characters, so every input names something.
+// Strict UTF-8 as it is (JUCE's own check lets broken sequences through); other bytes as Latin-1 characters, so every input names something.
 juce::String textOf (const uint8_t* data, size_t size)
 {
     const auto* chars = reinterpret_cast<const char*> (data);
-    if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
+    if (isStrictUtf8 (chars, size))
         return juce::String::fromUTF8 (chars, (int) size);
 
     juce::String text;
