@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
 namespace
 {
 struct ToolResult
@@ -179,6 +183,17 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.partial").size(), 0) << c.message;
     }
 }
+TEST_F (RendererTest, AnArgumentThatIsNotUtf8IsRefused)
+{
+    // "caf\xe9.wav" in Latin-1: JUCE's strings read past the end of such bytes.
+    const std::string command = std::string ("'") + VEXOTUNE_RENDER_TOOL + "' 'caf\xe9.wav' '"
+                              + folder.getChildFile ("never.wav").getFullPathName().toStdString() + "' 2>/dev/null";
+    const int status = std::system (command.c_str());
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 2);
+    EXPECT_FALSE (folder.getChildFile ("never.wav").exists());
+}
+
 TEST_F (RendererTest, EveryFactoryPresetRendersSound)
 {
     for (int program = 0; program < 26; ++program)
