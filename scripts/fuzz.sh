@@ -21,7 +21,10 @@ install_missing_packages clang libclang-rt-14-dev llvm # llvm: the symbolizer fo
 
 # juceaide, run while building, would stop on its own leaks at exit.
 export ASAN_OPTIONS="detect_leaks=0"
-sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# Every report stops the run, but one: JUCE's FLAC reader shifts negative samples left (defined
+# since C++20 and by every compiler, undefined in C++17), which stops every FLAC file, valid or not.
+sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=shift-base -fno-sanitize-recover=all"
+sanitizers+=" -fno-omit-frame-pointer"
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo \
