@@ -158,11 +158,17 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
     const auto output = folder.getChildFile ("never.wav");
     const auto textFile = folder.getChildFile ("notes.wav");
     ASSERT_TRUE (textFile.replaceWithText ("not audio"));
+    // Found by fuzzing: an AIFF cut off inside its header, whose frame count reads as negative.
+    const unsigned char truncatedAiff[] = { 'F', 'O', 'R', 'M', 0, 0, 4, 0xde, 'A', 'I', 'F', 'F', 'C', 'O', 'M',
+                                            'M', 0, 0, 0, 0x12, 0, 2, 0x80, 0, 0, 0xc8, 0, 0x18, 0x40, 0x0e };
+    const auto aiffFile = folder.getChildFile ("cut.aiff");
+    ASSERT_TRUE (aiffFile.replaceWithData (truncatedAiff, sizeof (truncatedAiff)));
 
     struct ErrorCase { juce::StringArray arguments; const char* message; };
     const ErrorCase cases[] = {
         { { folder.getChildFile ("missing.wav").getFullPathName(), output.getFullPathName() }, "input file not found" },
         { { textFile.getFullPathName(), output.getFullPathName() }, "unsupported" },
+        { { aiffFile.getFullPathName(), output.getFullPathName() }, "negative length" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "pitch=3" }, "unknown parameter 'pitch'" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "wheel=30" }, "outside its range -24 … 24" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "mode=SIDEWAYS" }, "not allowed for mode" },
