@@ -120,13 +120,15 @@ int fuzzAudioFile (const uint8_t* data, size_t size)
                "an opened audio file has no channels, no usable sample rate or a negative length");
 
     // As the renderer reads (it refuses more than two channels first): blocks from the start, then
-    // one block at the end, however long the header says the file is.
+    // one block at the end, however long the header says the file is. Only the first 4096 samples:
+    // past the data JUCE's readers give silence, slowly (a 30-byte AIFF claiming two million
+    // frames took over 10 s for 65536 of them under the sanitizers).
     if (reader->numChannels <= 2)
     {
         constexpr int blockSize = 512;
         juce::AudioBuffer<float> block ((int) reader->numChannels, blockSize);
         const auto total = reader->lengthInSamples;
-        for (juce::int64 position = 0; position < juce::jmin (total, (juce::int64) 1 << 16); position += blockSize)
+        for (juce::int64 position = 0; position < juce::jmin (total, (juce::int64) 4096); position += blockSize)
         {
             const auto toRead = (int) juce::jmin ((juce::int64) blockSize, total - position);
             reader->read (&block, 0, toRead, position, true, true);
