@@ -3,6 +3,10 @@
 #include "engine/VexotuneProcessor.h"
 
 #include "engine/ParameterIDs.h"
+#include "presets/XmlText.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -12,6 +16,31 @@ const juce::Identifier presetUserProperty { "presetUser" };
 const juce::Identifier programProperty { "program" };
 const juce::Identifier dirtyProperty { "dirty" };
 const juce::Identifier uiWidthProperty { "uiWidth" };
+
+// The XML of a chunk in JUCE's binary format (copyXmlToBinary): "VC2!", the text's length, the
+// text. Read as getXmlFromBinary reads it, but only strict UTF-8 reaches the parser.
+std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || std::memcmp (data, "VC2!", 4) != 0)
+        return nullptr;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto length = juce::jmin (sizeInBytes - 8, (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
+    if (length <= 0 || ! isStrictUtf8 (text, (size_t) length))
+        return nullptr;
+    return parseXmlText (juce::String::fromUTF8 (text, length));
+}
+
+// "nan" reads as NaN, which the parameters would hand on to the audio thread. A value that is not
+// a number is dropped, so that parameter takes its default, as when its value is missing.
+juce::ValueTree withoutNaNValues (const juce::ValueTree& tree)
+{
+    auto copy = tree.createCopy();
+    for (auto child : copy)
+        if (std::isnan ((double) child.getProperty ("value")))
+            child.removeProperty ("value", nullptr);
+    return copy;
+}
 
 bool hasParameterChild (const juce::ValueTree& tree, const juce::String& id)
 {
@@ -39,7 +68,7 @@ void VexotuneProcessor::getStateInformation (juce::MemoryBlock& destination)
 void VexotuneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything that is not our own state is ignored and changes nothing.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateChunk (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
@@ -70,7 +99,7 @@ void VexotuneProcessor::setStateInformation (const void* data, int sizeInBytes)
 void VexotuneProcessor::replaceStateQuietly (const juce::ValueTree& newState)
 {
     const LoadingScope loading (loadingState);
-    parameters.replaceState (newState); // under the tree's lock; clears any undo history
+    parameters.replaceState (withoutNaNValues (newState)); // under the tree's lock; clears any undo history
 
     // The tree restores plain values, and a parameter whose plain value does not change is not
     // told. A switch a host had left at an in-between normalised value (0.63 reads as on) would

@@ -4,6 +4,7 @@
 
 #include "engine/VexotuneProcessor.h"
 #include "presets/FactoryPresets.h"
+#include "presets/XmlText.h"
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -21,6 +22,8 @@ juce::File documentsFolder()
    #endif
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
+
+constexpr size_t maxPresetNameBytes = 224;
 
 bool isWindowsDeviceName (const juce::String& name)
 {
@@ -61,10 +64,16 @@ juce::Array<juce::File> listUserPresets()
 
 juce::String legalPresetFileName (const juce::String& typed)
 {
-    // A leading "~" would make the name a path into a home folder.
-    auto name = juce::File::createLegalFileName (typed.trim()).trimCharactersAtStart ("~").trim();
+    // A leading "~" would make the name a path into a home folder; trimming one may bare another.
+    auto name = juce::File::createLegalFileName (typed.trim()).trim();
+    while (name.startsWithChar ('~'))
+        name = name.substring (1).trim();
     if (name.isNotEmpty() && isWindowsDeviceName (name))
         name = "_" + name;
+    // File systems hold 255 bytes per name, and 128 characters of most scripts take more in UTF-8.
+    // The save first writes "<name>_temp<8 hex digits>.vexotune": keep room for that too.
+    while (name.getNumBytesAsUTF8() > maxPresetNameBytes)
+        name = name.dropLastCharacters (1).trimEnd();
     return name;
 }
 
@@ -108,7 +117,9 @@ bool VexotuneProcessor::saveUserPreset (const juce::File& file)
 
 bool VexotuneProcessor::loadUserPreset (const juce::File& file)
 {
-    const auto xml = juce::XmlDocument::parse (file);
+    // Parsed from its text: given the file, JUCE's parser follows a DOCTYPE to any file it names
+    // (even /dev/zero, which never ends).
+    const auto xml = parseXmlText (file.loadFileAsString());
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return false;
 

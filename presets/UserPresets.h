@@ -22,8 +22,8 @@ juce::File getUserPresetFolder();
 juce::Array<juce::File> listUserPresets();
 
 // A typed name made safe as a file name inside the preset folder: no path separators or other
-// characters that are illegal in file names, no leading "~", at most 128 characters, and no
-// Windows device name.
+// characters that are illegal in file names, no leading "~", at most 128 characters and 224 bytes
+// in UTF-8 (a file name holds 255), and no Windows device name.
 juce::String legalPresetFileName (const juce::String& typed);
 
 // The factory presets, then the user files.

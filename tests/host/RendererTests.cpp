@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
 namespace
 {
 struct ToolResult
@@ -154,17 +158,25 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
     const auto output = folder.getChildFile ("never.wav");
     const auto textFile = folder.getChildFile ("notes.wav");
     ASSERT_TRUE (textFile.replaceWithText ("not audio"));
+    // Found by fuzzing: an AIFF cut off inside its header, whose frame count reads as negative.
+    const unsigned char truncatedAiff[] = { 'F', 'O', 'R', 'M', 0, 0, 4, 0xde, 'A', 'I', 'F', 'F', 'C', 'O', 'M',
+                                            'M', 0, 0, 0, 0x12, 0, 2, 0x80, 0, 0, 0xc8, 0, 0x18, 0x40, 0x0e };
+    const auto aiffFile = folder.getChildFile ("cut.aiff");
+    ASSERT_TRUE (aiffFile.replaceWithData (truncatedAiff, sizeof (truncatedAiff)));
 
     struct ErrorCase { juce::StringArray arguments; const char* message; };
     const ErrorCase cases[] = {
         { { folder.getChildFile ("missing.wav").getFullPathName(), output.getFullPathName() }, "input file not found" },
         { { textFile.getFullPathName(), output.getFullPathName() }, "unsupported" },
+        { { aiffFile.getFullPathName(), output.getFullPathName() }, "negative length" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "pitch=3" }, "unknown parameter 'pitch'" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "wheel=30" }, "outside its range -24 … 24" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "mode=SIDEWAYS" }, "not allowed for mode" },
         { { input.getFullPathName(), output.getFullPathName(), "--plugin", folder.getChildFile ("none.vst3").getFullPathName() },
           "no plug-in bundle" },
         { { input.getFullPathName(), output.getFullPathName(), "--block", "0" }, "--block takes" },
+        { { input.getFullPathName(), output.getFullPathName(), "--block", "4294967297" }, "--block takes" }, // not 1
+        { { input.getFullPathName(), output.getFullPathName(), "--bits", "4294967312" }, "--bits takes" },   // not 16
         { { input.getFullPathName(), output.getFullPathName(), "--frobnicate" }, "unknown option" },
     };
 
@@ -177,6 +189,17 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.partial").size(), 0) << c.message;
     }
 }
+TEST_F (RendererTest, AnArgumentThatIsNotUtf8IsRefused)
+{
+    // "caf\xe9.wav" in Latin-1: JUCE's strings read past the end of such bytes.
+    const std::string command = std::string ("'") + VEXOTUNE_RENDER_TOOL + "' 'caf\xe9.wav' '"
+                              + folder.getChildFile ("never.wav").getFullPathName().toStdString() + "' 2>/dev/null";
+    const int status = std::system (command.c_str());
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 2);
+    EXPECT_FALSE (folder.getChildFile ("never.wav").exists());
+}
+
 TEST_F (RendererTest, EveryFactoryPresetRendersSound)
 {
     for (int program = 0; program < 26; ++program)

@@ -1,6 +1,8 @@
 #include "engine/ParameterIDs.h"
 #include "tests/support/ProcessorFixture.h"
 
+#include <cmath>
+
 namespace
 {
 class PluginStateTest : public test::ProcessorTest
@@ -170,6 +172,63 @@ TEST_F (PluginStateTest, BadDataChangesNothing)
         EXPECT_EQ (processor->presetGeneration.load(), generation) << c.what;
         EXPECT_EQ (processor->dirty.load(), dirty) << c.what;
     }
+}
+
+TEST_F (PluginStateTest, AChunkWhoseTextIsNotUtf8ChangesNothing)
+{
+    // Its last byte announces three more: JUCE's parser would read past the end of the text.
+    setPlain (ParameterIDs::wheel, 3.0f);
+    const auto generation = processor->presetGeneration.load();
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("not-utf8.vststate").loadFileAsData (chunk));
+    restore (chunk);
+
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 3.0f);
+    EXPECT_EQ (processor->presetGeneration.load(), generation);
+    EXPECT_EQ (processor->getPresetName(), "Init");
+}
+
+TEST_F (PluginStateTest, AChunkNamingAnAttributeTwiceChangesNothing)
+{
+    // Loaded, it took the first value and saved the last: the sound changed on the next reload.
+    setPlain (ParameterIDs::wheel, 3.0f);
+    const auto generation = processor->presetGeneration.load();
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("repeated-attribute.vststate").loadFileAsData (chunk));
+    restore (chunk);
+
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 3.0f);
+    EXPECT_EQ (processor->presetGeneration.load(), generation);
+    EXPECT_EQ (processor->getPresetName(), "Init");
+}
+
+TEST_F (PluginStateTest, AChunkWithAnInstructionBeforeTextChangesNothing)
+{
+    // "<?x?>" followed by text inside an element made JUCE's parser loop for ever.
+    setPlain (ParameterIDs::wheel, 3.0f);
+    const auto generation = processor->presetGeneration.load();
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("instruction-then-text.vststate").loadFileAsData (chunk));
+    restore (chunk);
+
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 3.0f);
+    EXPECT_EQ (processor->presetGeneration.load(), generation);
+}
+
+TEST_F (PluginStateTest, AValueThatIsNotANumberLoadsAsTheDefault)
+{
+    // "nan" parses as NaN, which would reach the audio thread; the rest of the chunk still loads.
+    setPlain (ParameterIDs::wheel, 9.0f);
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("nan-values.vststate").loadFileAsData (chunk));
+    restore (chunk);
+
+    for (auto* p : processor->getParameters())
+        EXPECT_TRUE (std::isfinite (p->getValue())) << p->getName (20);
+    EXPECT_FLOAT_EQ (parameter (ParameterIDs::wheel).getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::grain)->load(), 60.0f);
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::mix)->load(), 50.0f);
+    EXPECT_EQ (processor->getPresetName(), "Damaged");
 }
 
 TEST_F (PluginStateTest, OnlyUserAndHostEditsMarkThePresetEdited)

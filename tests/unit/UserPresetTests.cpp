@@ -2,6 +2,7 @@
 #include "presets/UserPresets.h"
 #include "tests/support/ProcessorFixture.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -149,6 +150,48 @@ TEST_F (UserPresetTest, BadFilesChangeNothing)
     }
 }
 
+TEST_F (UserPresetTest, AFileThatTripsTheXmlParserChangesNothing)
+{
+    // Found by fuzzing: the first has bytes that do not continue their lead byte inside "<?x...?>",
+    // in the second an instruction is followed by text. JUCE's parser looped for ever on both.
+    setPlain (ParameterIDs::wheel, 4.0f);
+    const auto generation = processor->presetGeneration.load();
+    for (const auto* name : { "Stray Bytes.vexotune", "Instruction Then Text.vexotune" })
+    {
+        EXPECT_FALSE (load (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile (name))) << name;
+        EXPECT_FLOAT_EQ (plain (ParameterIDs::wheel), 4.0f);
+        EXPECT_EQ (processor->presetGeneration.load(), generation);
+        EXPECT_EQ (processor->getPresetName(), "Init");
+    }
+}
+
+TEST_F (UserPresetTest, AValueThatIsNotANumberLoadsAsTheDefault)
+{
+    setPlain (ParameterIDs::wheel, 4.0f);
+    ASSERT_TRUE (load (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("Nan Values.vexotune")));
+
+    for (auto* p : processor->getParameters())
+        EXPECT_TRUE (std::isfinite (p->getValue())) << p->getName (20);
+    EXPECT_FLOAT_EQ (plain (ParameterIDs::wheel), 0.0f);
+    EXPECT_FLOAT_EQ (plain (ParameterIDs::grain), 60.0f);
+    EXPECT_FLOAT_EQ (plain (ParameterIDs::mix), 50.0f);
+    EXPECT_EQ (processor->getPresetName(), "Nan Values");
+}
+
+TEST_F (UserPresetTest, APresetFileReadsNoOtherFile)
+{
+    // A DOCTYPE naming another file (it could as well be /dev/zero, which never ends).
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("other.dtd").replaceWithText ("<!ENTITY w \"7.0\">"));
+    const auto file = folder.getChildFile ("Doctype.vexotune");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE Vexotune SYSTEM \"other.dtd\">\n"
+                                       "<Vexotune><PARAM id=\"wheel\" value=\"&w;\"/><PARAM id=\"mix\" value=\"50\"/></Vexotune>"));
+
+    ASSERT_TRUE (load (file));
+    EXPECT_NE (plain (ParameterIDs::wheel), 7.0f);
+    EXPECT_FLOAT_EQ (plain (ParameterIDs::mix), 50.0f);
+}
+
 TEST_F (UserPresetTest, AFailedWriteReturnsFalseAndKeepsTheIdentity)
 {
     setPlain (ParameterIDs::wheel, 1.0f);
@@ -170,7 +213,7 @@ TEST_F (UserPresetTest, AFailedWriteReturnsFalseAndKeepsTheIdentity)
 TEST_F (UserPresetTest, TypedNamesNeverLeaveThePresetFolder)
 {
     const char* const attempts[] = { "../../escape", "/etc/passwd", "..", "C:\\Windows\\win.ini",
-                                     "sub/dir/name", "CON", "nul.txt", "Lpt1", "com9 ", "~/home" };
+                                     "sub/dir/name", "CON", "nul.txt", "Lpt1", "com9 ", "~/home", "~ ~x", "~\t~/y" };
     for (const auto* typed : attempts)
     {
         const auto legal = legalPresetFileName (typed);
@@ -185,11 +228,24 @@ TEST_F (UserPresetTest, TypedNamesNeverLeaveThePresetFolder)
     EXPECT_EQ (legalPresetFileName ("nul.txt"), "_nul.txt");
     EXPECT_EQ (legalPresetFileName ("Console"), "Console");
     EXPECT_EQ (legalPresetFileName ("   "), "");
+    EXPECT_EQ (legalPresetFileName ("~ ~x"), "x"); // a "~" bared by trimming the first one
     EXPECT_EQ (legalPresetFileName (juce::String::repeatedString ("x", 300)).length(), 128);
 
     // Nothing was written anywhere else under the home folder.
     for (const auto& file : home.findChildFiles (juce::File::findFiles, true))
         EXPECT_TRUE (file.isAChildOf (folder)) << file.getFullPathName();
+}
+
+TEST_F (UserPresetTest, LongNamesInAnyScriptCanBeSaved)
+{
+    // 128 characters of Japanese take 384 bytes in UTF-8, over the 255 a file name may hold.
+    const auto typed = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac")), 70);
+    const auto legal = legalPresetFileName (typed);
+    EXPECT_LE (legal.getNumBytesAsUTF8(), 224u); // room for the extension and the save's temporary name
+    EXPECT_TRUE (typed.startsWith (legal));
+    ASSERT_TRUE (save (typed));
+    EXPECT_TRUE (folder.getChildFile (legal + ".vexotune").existsAsFile());
+    EXPECT_EQ (processor->getPresetName(), legal);
 }
 
 TEST_F (UserPresetTest, CurrentEntryFollowsTheIdentity)

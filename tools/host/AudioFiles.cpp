@@ -1,5 +1,7 @@
 #include "tools/host/AudioFiles.h"
 
+#include <cmath>
+
 namespace vexotune::host
 {
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error)
@@ -28,9 +30,12 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
         return nullptr;
     }
 
-    if (reader->numChannels < 1 || reader->sampleRate <= 0.0)
+    // A damaged header can also give a negative length (a truncated AIFF whose frame count has its
+    // top bit set) or a sample rate that is not a number.
+    if (reader->numChannels < 1 || ! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate)
+        || reader->lengthInSamples < 0)
     {
-        error = "audio file has no channels or no sample rate: " + file.getFullPathName();
+        error = "audio file has no channels, no sample rate or a negative length: " + file.getFullPathName();
         return nullptr;
     }
 

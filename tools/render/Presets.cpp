@@ -1,5 +1,6 @@
 #include "tools/render/Presets.h"
 
+#include "presets/XmlText.h"
 #include "tools/host/PluginChunk.h"
 
 #include <cstdio>
@@ -35,7 +36,8 @@ int findProgram (juce::AudioPluginInstance& plugin, const juce::String& preset)
 bool applyUserPresetFile (juce::AudioPluginInstance& plugin, const juce::File& file,
                           const juce::MemoryBlock& defaults, juce::String& error)
 {
-    const auto preset = juce::XmlDocument::parse (file);
+    // From its text, so that a DOCTYPE cannot make the parser read another file.
+    const auto preset = parseXmlText (file.loadFileAsString());
     auto state = vexotune::host::chunkXml (defaults);
     if (! isVexotuneState (preset.get()) || ! isVexotuneState (state.get()))
     {

@@ -9,6 +9,9 @@ std::optional<int> parseWholeNumber (const juce::String& text)
     const auto trimmed = text.trim();
     if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
         return std::nullopt;
+    // Past nine digits getIntValue wraps around (4294967297 reads as 1); no option takes that much.
+    if (trimmed.trimCharactersAtStart ("0").length() > 9)
+        return std::nullopt;
     return trimmed.getIntValue();
 }
 } // namespace

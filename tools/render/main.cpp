@@ -1,5 +1,6 @@
 // vexotune-render: renders an audio file through the Vexotune VST3, loaded the way a DAW loads it.
 
+#include "presets/XmlText.h"
 #include "tools/host/AudioFiles.h"
 #include "tools/host/ParameterIndex.h"
 #include "tools/host/PluginChunk.h"
@@ -9,6 +10,7 @@
 #include "tools/render/Renderer.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -152,7 +154,13 @@ int main (int argc, char* argv[])
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
+    {
+        // JUCE's strings trust their bytes to be UTF-8: an argument in another encoding (a Latin-1
+        // file name) would make them read past its end.
+        if (! isStrictUtf8 (argv[i], std::strlen (argv[i])))
+            return fail ("argument " + juce::String (i) + " is not UTF-8 text");
         arguments.add (juce::String::fromUTF8 (argv[i]));
+    }
 
     return run (arguments);
 }
