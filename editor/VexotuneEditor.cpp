@@ -4,7 +4,7 @@
 
 VexotuneEditor::VexotuneEditor (VexotuneProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
+      vexotuneProcessor (p),
       content (p),
       vblank (this, [this] (double timeStamp) { onVBlank (timeStamp); })
 {
@@ -12,7 +12,7 @@ VexotuneEditor::VexotuneEditor (VexotuneProcessor& p)
     // editor in a process does that); copy it again so JUCE's own widgets match from the start.
     lookAndFeel.applyPalette();
 
-    const int storedWidth = processor.uiWidth.load();
+    const int storedWidth = vexotuneProcessor.uiWidth.load();
 
     setOpaque (true);
     setLookAndFeel (&lookAndFeel);
@@ -26,12 +26,12 @@ VexotuneEditor::VexotuneEditor (VexotuneProcessor& p)
     setSize (width, juce::roundToInt (width * (double) canvasHeight / canvasWidth));
 
     ready = true;
-    processor.editorOpen.store (true); // last: the displays' feeds start now
+    vexotuneProcessor.editorOpen.store (true); // last: the displays' feeds start now
 }
 
 VexotuneEditor::~VexotuneEditor()
 {
-    processor.editorOpen.store (false); // first: the audio thread stops feeding the displays
+    vexotuneProcessor.editorOpen.store (false); // first: the audio thread stops feeding the displays
     setLookAndFeel (nullptr);
 }
 
@@ -48,7 +48,7 @@ void VexotuneEditor::resized()
 
     // Only the width is kept: the height follows from the aspect ratio.
     if (ready)
-        processor.uiWidth.store (getWidth());
+        vexotuneProcessor.uiWidth.store (getWidth());
 }
 
 void VexotuneEditor::onVBlank (double timeStamp)

@@ -148,7 +148,7 @@ public:
     void onVBlank (double timeStamp);
 
 private:
-    VexotuneProcessor& processor;
+    VexotuneProcessor& vexotuneProcessor; // the base class keeps a plain AudioProcessor&
     VexoLookAndFeel lookAndFeel;
     Content content;
     juce::VBlankAttachment vblank;
