@@ -189,6 +189,65 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.partial").size(), 0) << c.message;
     }
 }
+// Found by fuzzing: JUCE's readers allocate and walk a metadata chunk by the length in its header,
+// so a "smpl" chunk claiming gigabytes in a small file took minutes. Only the samples may be cut.
+TEST_F (RendererTest, AudioFilesWhoseChunksRunPastTheEnd)
+{
+    const auto writeAiff = [this] (const juce::File& file)
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release(); // now owned by the writer
+        return writer->writeFromAudioSampleBuffer (stereo, 0, 4800);
+    };
+    const auto aiffInput = folder.getChildFile ("in.aiff");
+    ASSERT_TRUE (writeAiff (aiffInput));
+
+    // The file with a chunk appended whose header claims `claimed` bytes, the container's own
+    // length grown to match so that JUCE's reader goes on to it.
+    const auto withChunk = [this] (const juce::File& source, const char* id, uint32_t claimed, bool bigEndian)
+    {
+        juce::MemoryBlock bytes;
+        source.loadFileAsData (bytes);
+        juce::MemoryOutputStream out (bytes, true);
+        out.write (id, 4);
+        bigEndian ? out.writeIntBigEndian ((int) claimed) : out.writeInt ((int) claimed);
+        out.writeRepeatedByte (0, 40);
+        out.flush();
+        auto* container = static_cast<uint8_t*> (bytes.getData()) + 4;
+        const auto length = (uint32_t) bytes.getSize() - 8;
+        for (int i = 0; i < 4; ++i)
+            container[bigEndian ? 3 - i : i] = (uint8_t) (length >> (8 * i));
+        const auto file = folder.getChildFile (juce::String ("damaged-") + id + source.getFileExtension());
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    };
+
+    struct Case { juce::File file; const char* chunk; };
+    const Case refused[] = { { withChunk (input, "smpl", 0xffffff00u, false), "smpl" },
+                             { withChunk (input, "LIST", 6959872u, false), "LIST" },
+                             { withChunk (aiffInput, "COMT", 0x7fffff00u, true), "COMT" } };
+    for (const auto& c : refused)
+    {
+        juce::String error;
+        EXPECT_EQ (vexotune::host::openAudioFile (c.file, error), nullptr) << c.chunk;
+        EXPECT_TRUE (error.contains (juce::String ("\"") + c.chunk + "\" chunk runs past the end")) << error;
+    }
+
+    // A recording cut short, its sample data ending early, still opens.
+    juce::MemoryBlock bytes;
+    input.loadFileAsData (bytes);
+    const auto cut = folder.getChildFile ("cut-short.wav");
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() - 80000));
+    juce::String error;
+    const auto reader = vexotune::host::openAudioFile (cut, error);
+    ASSERT_NE (reader, nullptr) << error;
+    EXPECT_EQ (reader->numChannels, 2u);
+}
+
 TEST_F (RendererTest, AnArgumentThatIsNotUtf8IsRefused)
 {
     // "caf\xe9.wav" in Latin-1: JUCE's strings read past the end of such bytes.

@@ -4,6 +4,50 @@
 
 namespace vexotune::host
 {
+namespace
+{
+// JUCE's WAV and AIFF readers allocate and walk each metadata chunk by the length its header
+// gives, so a damaged length (a 6 MB "smpl" chunk in a 200-byte file, or 4 GB) takes seconds to
+// minutes and gigabytes to read. Only the sample data may run past the end: a recording cut
+// short still plays. Returns the first metadata chunk that does not fit, or an empty string.
+juce::String metadataChunkPastEnd (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+
+    char header[12] = {};
+    if (in.read (header, 12) != 12)
+        return {};
+    const auto form = juce::String (header, 4);
+    const bool riff = form == "RIFF" || form == "RF64";
+    if (! riff && form != "FORM")
+        return {};
+    const char* sampleData = riff ? "data" : "SSND";
+
+    const auto fileSize = in.getTotalLength();
+    while (in.getPosition() + 8 <= fileSize)
+    {
+        char id[4] = {};
+        in.read (id, 4);
+        const auto length = (juce::int64) (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
+        const auto name = juce::String (id, 4);
+        const auto end = in.getPosition() + length + (length & 1);
+        if (name == sampleData)
+        {
+            if (end > fileSize)
+                return {};
+        }
+        else if (in.getPosition() + length > fileSize)
+        {
+            return name;
+        }
+        in.setPosition (end);
+    }
+    return {};
+}
+} // namespace
+
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error)
 {
     if (! file.existsAsFile())
@@ -16,6 +60,12 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
     if (! stream->openedOk())
     {
         error = "cannot read input file: " + file.getFullPathName();
+        return nullptr;
+    }
+
+    if (const auto chunk = metadataChunkPastEnd (file); chunk.isNotEmpty())
+    {
+        error = "damaged audio file: its \"" + chunk.trimEnd() + "\" chunk runs past the end: " + file.getFullPathName();
         return nullptr;
     }
 
