@@ -158,17 +158,25 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
     const auto output = folder.getChildFile ("never.wav");
     const auto textFile = folder.getChildFile ("notes.wav");
     ASSERT_TRUE (textFile.replaceWithText ("not audio"));
-    // Found by fuzzing: an AIFF cut off inside its header, whose frame count reads as negative.
+    // Found by fuzzing: an AIFF cut off inside its header, whose frame count reads as negative; its
+    // COMM chunk now ends past the end of the file, which is checked first.
     const unsigned char truncatedAiff[] = { 'F', 'O', 'R', 'M', 0, 0, 4, 0xde, 'A', 'I', 'F', 'F', 'C', 'O', 'M',
                                             'M', 0, 0, 0, 0x12, 0, 2, 0x80, 0, 0, 0xc8, 0, 0x18, 0x40, 0x0e };
     const auto aiffFile = folder.getChildFile ("cut.aiff");
     ASSERT_TRUE (aiffFile.replaceWithData (truncatedAiff, sizeof (truncatedAiff)));
+    // The same header whole (48 kHz): only the frame count is wrong.
+    juce::MemoryBlock whole (truncatedAiff, sizeof (truncatedAiff));
+    const unsigned char restOfRate[] = { 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+    whole.append (restOfRate, sizeof (restOfRate));
+    const auto negativeAiff = folder.getChildFile ("negative.aiff");
+    ASSERT_TRUE (negativeAiff.replaceWithData (whole.getData(), whole.getSize()));
 
     struct ErrorCase { juce::StringArray arguments; const char* message; };
     const ErrorCase cases[] = {
         { { folder.getChildFile ("missing.wav").getFullPathName(), output.getFullPathName() }, "input file not found" },
         { { textFile.getFullPathName(), output.getFullPathName() }, "unsupported" },
-        { { aiffFile.getFullPathName(), output.getFullPathName() }, "negative length" },
+        { { aiffFile.getFullPathName(), output.getFullPathName() }, "\"COMM\" chunk runs past the end" },
+        { { negativeAiff.getFullPathName(), output.getFullPathName() }, "negative length" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "pitch=3" }, "unknown parameter 'pitch'" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "wheel=30" }, "outside its range -24 … 24" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "mode=SIDEWAYS" }, "not allowed for mode" },
