@@ -25,7 +25,10 @@ export ASAN_OPTIONS="detect_leaks=0"
 # since C++20 and by every compiler, undefined in C++17), which stops every FLAC file, valid or not.
 sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=shift-base -fno-sanitize-recover=all"
 sanitizers+=" -fno-omit-frame-pointer"
-if [ ! -f "$build/build.ninja" ]; then
+# Configured again whenever the flags differ from the ones the folder was built with, so an
+# updated script never fuzzes with stale instrumentation.
+stamp="$build/vexotune-fuzz-flags"
+if [ ! -f "$build/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$sanitizers" ]; then
     cmake -S "$root" -B "$build" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -33,6 +36,7 @@ if [ ! -f "$build/build.ninja" ]; then
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
         -DVEXOTUNE_BUILD_FUZZERS=ON -DVEXOTUNE_BUILD_TESTS=OFF -DVEXOTUNE_BUILD_BENCH=OFF >/dev/null
+    printf '%s' "$sanitizers" > "$stamp"
 fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 

@@ -15,13 +15,15 @@ if [ ${#variants[@]} -eq 0 ]; then
     variants=(asan tsan)
 fi
 
-# Configures `dir` once with `flags` on every compile and link step.
+# Configures `dir` with `flags` on every compile and link step; again whenever the flags differ
+# from the ones the folder was built with, so an updated script never runs stale instrumentation.
 configure() {
     local dir="$1" flags="$2"
-    if [ ! -f "$dir/build.ninja" ]; then
+    if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/vexotune-sanitizer-flags" 2>/dev/null)" != "$flags" ]; then
         cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOTUNE_BUILD_BENCH=OFF \
             -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
             -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" >/dev/null
+        printf '%s' "$flags" > "$dir/vexotune-sanitizer-flags"
     fi
 }
 
