@@ -73,7 +73,7 @@ TEST_F (RendererTest, DefaultSettingsGiveTheInputBackAligned)
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("latency 1826 samples")) << result.output;
     EXPECT_TRUE (result.output.contains ("real time")) << result.output;
-    EXPECT_TRUE (result.output.contains ("100%")) << "progress bar: " << result.output;
+    EXPECT_FALSE (result.output.contains ("%")) << "a progress bar in a pipe: " << result.output;
 
     double rate = 0.0;
     const auto rendered = readBack (output, rate);
@@ -84,6 +84,42 @@ TEST_F (RendererTest, DefaultSettingsGiveTheInputBackAligned)
     // Equal except for the last `latency` samples, which are the plug-in's tail.
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_EQ (test::maxAbsDifference (rendered.getReadPointer (ch), stereo.getReadPointer (ch), 240000 - 1826), 0.0f) << ch;
+}
+
+TEST_F (RendererTest, ProgressBarOnATerminalAndQuietPrintsNothing)
+{
+    // `script` gives the renderer a terminal of its own; its output is the terminal's.
+    const auto output = folder.getChildFile ("out.wav");
+    juce::ChildProcess terminal;
+    const auto command = "'" + juce::String (VEXOTUNE_RENDER_TOOL) + "' '" + input.getFullPathName() + "' '"
+                       + output.getFullPathName() + "'";
+    ASSERT_TRUE (terminal.start (juce::StringArray { "script", "-qec", command, "/dev/null" }));
+    const auto shown = terminal.readAllProcessOutput();
+    EXPECT_TRUE (shown.contains ("\r[########################################] 100%")) << shown;
+    EXPECT_TRUE (shown.contains ("rendered 5.00 s")) << shown;
+
+    const auto quiet = runRenderer ({ input.getFullPathName(), output.getFullPathName(), "--quiet" });
+    EXPECT_EQ (quiet.exitCode, 0);
+    EXPECT_EQ (quiet.output, juce::String()) << quiet.output;
+}
+
+TEST_F (RendererTest, HelpShowsEveryOptionWithAnExample)
+{
+    const auto result = runRenderer ({ "--help" });
+    ASSERT_EQ (result.exitCode, 0);
+    const auto lines = juce::StringArray::fromLines (result.output);
+    for (const auto* option : { "--set", "--preset", "--state", "--save-state", "--block", "--bpm", "--play", "--bits",
+                                "--no-compensation", "--plugin", "--list-params", "--list-presets", "--quiet", "--help" })
+    {
+        // Its own line: the option, what it does, then an example of it in use.
+        const auto prefix = juce::String ("  ") + option;
+        bool found = false;
+        for (const auto& line : lines)
+            found = found || ((line.startsWith (prefix + " ") || line.startsWith (prefix + ","))
+                              && line.fromFirstOccurrenceOf (prefix, false, false).contains (option));
+        EXPECT_TRUE (found) << option << " has no line with an example in:\n" << result.output;
+    }
+    EXPECT_TRUE (result.output.contains ("examples:\n  vexotune-render ")) << result.output;
 }
 
 TEST_F (RendererTest, ShiftsWithSettingsByIDAndChoiceNames)
@@ -265,6 +301,90 @@ TEST_F (RendererTest, AnArgumentThatIsNotUtf8IsRefused)
     ASSERT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), 2);
     EXPECT_FALSE (folder.getChildFile ("never.wav").exists());
+}
+
+TEST_F (RendererTest, AFolderRendersEachFileAsItRendersAlone)
+{
+    // A stereo WAV, a mono FLAC at another rate, a damaged file, and things that are not inputs.
+    const auto inputs = folder.getChildFile ("takes");
+    ASSERT_TRUE (inputs.getChildFile ("sub").createDirectory());
+    ASSERT_TRUE (input.copyFileTo (inputs.getChildFile ("a.wav")));
+    ASSERT_TRUE (input.copyFileTo (inputs.getChildFile ("sub/c.wav")));
+    ASSERT_TRUE (inputs.getChildFile ("notes.txt").replaceWithText ("not audio"));
+    {
+        const auto mono = test::makeSine (330.0, 44100.0, 88200);
+        juce::AudioBuffer<float> buffer (1, 88200);
+        buffer.copyFrom (0, 0, mono.data(), 88200);
+        auto stream = std::make_unique<juce::FileOutputStream> (inputs.getChildFile ("b.flac"));
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release(); // now owned by the writer
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, 88200));
+    }
+    ASSERT_TRUE (inputs.getChildFile ("broken.wav").replaceWithText ("RIFF, but not really"));
+
+    // A played pattern (UP: RAND draws new steps on every run) over the wheel.
+    const juce::StringArray settings { "--set", "wheel=5", "--set", "mode=UP", "--set", "auto=on" };
+    const auto outputs = folder.getChildFile ("rendered");
+    auto arguments = juce::StringArray { inputs.getFullPathName(), outputs.getFullPathName() };
+    arguments.addArray (settings);
+    const auto result = runRenderer (arguments);
+    EXPECT_EQ (result.exitCode, 2) << result.output;
+    EXPECT_TRUE (result.output.contains ("broken.wav: ") && result.output.contains ("damaged")) << result.output;
+    EXPECT_TRUE (result.output.contains ("1 of 3 files were not rendered")) << result.output;
+
+    auto written = outputs.findChildFiles (juce::File::findFilesAndDirectories, true, "*");
+    written.sort();
+    ASSERT_EQ (written.size(), 2) << result.output;
+    EXPECT_EQ (written[0].getFileName(), "a.wav");
+    EXPECT_EQ (written[1].getFileName(), "b.wav");
+
+    // The plug-in is loaded once, but each file starts from the same settings and a cleared
+    // signal path: b, rendered after a, is what b gives on its own.
+    for (const auto& name : { "a", "b" })
+    {
+        const auto source = inputs.findChildFiles (juce::File::findFiles, false, juce::String (name) + ".*")[0];
+        const auto alone = folder.getChildFile (juce::String ("alone-") + name + ".wav");
+        auto single = juce::StringArray { source.getFullPathName(), alone.getFullPathName() };
+        single.addArray (settings);
+        ASSERT_EQ (runRenderer (single).exitCode, 0) << name;
+
+        double rateInFolder = 0.0, rateAlone = 0.0;
+        const auto inFolder = readBack (outputs.getChildFile (juce::String (name) + ".wav"), rateInFolder);
+        const auto onItsOwn = readBack (alone, rateAlone);
+        EXPECT_EQ (rateInFolder, rateAlone) << name;
+        ASSERT_EQ (inFolder.getNumChannels(), onItsOwn.getNumChannels()) << name;
+        ASSERT_EQ (inFolder.getNumSamples(), onItsOwn.getNumSamples()) << name;
+        for (int ch = 0; ch < inFolder.getNumChannels(); ++ch)
+            EXPECT_EQ (test::maxAbsDifference (inFolder.getReadPointer (ch), onItsOwn.getReadPointer (ch),
+                                               inFolder.getNumSamples()), 0.0f) << name << " ch " << ch;
+    }
+}
+
+TEST_F (RendererTest, FolderErrors)
+{
+    const auto inputs = folder.getChildFile ("takes");
+    const auto empty = folder.getChildFile ("empty");
+    ASSERT_TRUE (inputs.createDirectory() && empty.createDirectory());
+    ASSERT_TRUE (input.copyFileTo (inputs.getChildFile ("take.wav")));
+    ASSERT_TRUE (input.copyFileTo (inputs.getChildFile ("take.aiff")));
+
+    struct ErrorCase { juce::File in, out; const char* message; };
+    const ErrorCase cases[] = {
+        { inputs, inputs, "the output folder is the input folder" },
+        { inputs, input, "the output must be one too" },
+        { empty, folder.getChildFile ("out"), "no audio files" },
+        { inputs, folder.getChildFile ("out"), "two inputs would both be written to take.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = runRenderer ({ c.in.getFullPathName(), c.out.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 2) << c.message;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+    }
+    EXPECT_FALSE (folder.getChildFile ("out").exists());
+    EXPECT_EQ (inputs.getNumberOfChildFiles (juce::File::findFiles), 2);
 }
 
 TEST_F (RendererTest, EveryFactoryPresetRendersSound)

@@ -10,9 +10,9 @@
  #define VEXOTUNE_STDERR_IS_TERMINAL (isatty (fileno (stderr)) != 0)
 #endif
 
+// Drawn only for a person watching: a pipe or a log file gets no bar at all.
 ProgressBar::ProgressBar (bool shouldShow)
-    : enabled (shouldShow),
-      percentStep (VEXOTUNE_STDERR_IS_TERMINAL ? 1 : 10) // a log file gets ten lines, not a hundred redraws
+    : enabled (shouldShow && VEXOTUNE_STDERR_IS_TERMINAL)
 {
 }
 
@@ -26,21 +26,21 @@ void ProgressBar::update (int64_t done, int64_t total)
     if (! enabled || total <= 0)
         return;
 
-    const auto percent = (int) (done * 100 / total) / percentStep * percentStep;
+    const auto percent = (int) (done * 100 / total);
     if (percent == shownPercent)
         return;
 
     shownPercent = percent;
     constexpr int width = 40;
     const int filled = percent * width / 100;
-    std::fprintf (stderr, percentStep == 1 ? "\r[%.*s%.*s] %3d%%" : "[%.*s%.*s] %3d%%\n", filled, "########################################",
+    std::fprintf (stderr, "\r[%.*s%.*s] %3d%%", filled, "########################################",
                   width - filled, "........................................", percent);
     std::fflush (stderr);
 }
 
 void ProgressBar::finish()
 {
-    if (enabled && shownPercent >= 0 && percentStep == 1)
+    if (enabled && shownPercent >= 0)
         std::fprintf (stderr, "\n");
     shownPercent = -1;
     enabled = false;

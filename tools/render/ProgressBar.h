@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// A one-line progress bar on stderr, redrawn only when the shown percentage changes.
+// A one-line progress bar on stderr when stderr is a terminal, redrawn only when the shown
+// percentage changes.
 class ProgressBar
 {
 public:
@@ -14,6 +15,5 @@ public:
 
 private:
     bool enabled;
-    int percentStep;
     int shownPercent = -1;
 };

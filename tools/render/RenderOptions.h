@@ -22,7 +22,7 @@ struct RenderOptions
     juce::File saveStateFile;      // where to save the state used for the render
     bool listParameters = false;
     bool listPresets = false;
-    bool quiet = false;
+    bool quiet = false;            // nothing but errors: no progress bar, no summary
     bool showHelp = false;
 };
 

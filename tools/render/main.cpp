@@ -1,4 +1,4 @@
-// vexotune-render: renders an audio file through the Vexotune VST3, loaded the way a DAW loads it.
+// vexotune-render: renders audio files through the Vexotune VST3, loaded the way a DAW loads it.
 
 #include "presets/XmlText.h"
 #include "tools/host/AudioFiles.h"
@@ -6,6 +6,7 @@
 #include "tools/host/PluginChunk.h"
 #include "tools/host/PluginLoader.h"
 #include "tools/render/Presets.h"
+#include "tools/render/RenderJobs.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
 
@@ -65,6 +66,46 @@ bool applySettings (const RenderOptions& options, const vexotune::host::Paramete
     return true;
 }
 
+// Renders one file through the loaded plug-in, prepared for the file's rate and channels; the
+// plug-in starts from its settings and a cleared signal path for every file.
+bool renderJob (juce::AudioPluginInstance& plugin, const RenderJob& job, const RenderOptions& options,
+                juce::String& error)
+{
+    const auto reader = vexotune::host::openAudioFile (job.input, error);
+    if (reader == nullptr)
+        return false;
+    const auto channels = (int) reader->numChannels;
+    if (channels > 2)
+    {
+        error = "Vexotune processes mono or stereo audio; the input has " + juce::String (channels) + " channels: "
+              + job.input.getFullPathName();
+        return false;
+    }
+    if (! vexotune::host::setChannelCount (plugin, channels))
+    {
+        error = "the plug-in refuses " + juce::String (channels) + "-channel audio";
+        return false;
+    }
+
+    plugin.setNonRealtime (true);
+    plugin.prepareToPlay (reader->sampleRate, options.blockSize);
+    auto jobOptions = options;
+    jobOptions.output = job.output;
+    RenderSummary summary;
+    const bool rendered = renderFile (*reader, plugin, jobOptions, summary, error);
+    plugin.releaseResources();
+    if (! rendered)
+        return false;
+
+    if (! options.quiet)
+        std::printf ("rendered %.2f s (%d ch, %.0f Hz): latency %d samples (%.1f ms, %s), %.1fx real time -> %s\n",
+                     summary.audioSeconds, channels, reader->sampleRate, summary.latencySamples,
+                     summary.latencySamples * 1000.0 / reader->sampleRate,
+                     options.compensateLatency ? "compensated" : "not compensated", summary.realTimeFactor,
+                     job.output.getFullPathName().toRawUTF8());
+    return true;
+}
+
 int run (const juce::StringArray& arguments)
 {
     juce::String error;
@@ -78,22 +119,28 @@ int run (const juce::StringArray& arguments)
         return exitOk;
     }
 
+    // A single input is checked before the plug-in loads, so a wrong name fails at once; its rate
+    // is the one the plug-in loads at.
     const bool listing = options->listParameters || options->listPresets;
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::vector<RenderJob> jobs;
+    double sampleRate = 48000.0;
     if (! listing)
     {
-        reader = vexotune::host::openAudioFile (options->input, error);
-        if (reader == nullptr)
+        auto listed = listRenderJobs (options->input, options->output, error);
+        if (! listed)
             return fail (error);
-        if (reader->numChannels > 2)
-            return fail ("Vexotune processes mono or stereo audio; the input has "
-                         + juce::String (reader->numChannels) + " channels");
-        if (options->output.isDirectory())
-            return fail ("the output is a folder: " + options->output.getFullPathName());
+        jobs = std::move (*listed);
+        if (jobs.size() == 1 && ! options->input.isDirectory())
+        {
+            const auto reader = vexotune::host::openAudioFile (jobs.front().input, error);
+            if (reader == nullptr)
+                return fail (error);
+            if (reader->numChannels > 2)
+                return fail ("Vexotune processes mono or stereo audio; the input has "
+                             + juce::String (reader->numChannels) + " channels");
+            sampleRate = reader->sampleRate;
+        }
     }
-
-    const double sampleRate = reader != nullptr ? reader->sampleRate : 48000.0;
-    const int channels = reader != nullptr ? (int) reader->numChannels : 2;
 
     auto plugin = vexotune::host::loadPlugin (options->plugin, sampleRate, options->blockSize, error);
     if (plugin == nullptr)
@@ -111,9 +158,6 @@ int run (const juce::StringArray& arguments)
     if (listing)
         return exitOk;
 
-    if (! vexotune::host::setChannelCount (*plugin, channels))
-        return fail ("the plug-in refuses " + juce::String (channels) + "-channel audio");
-
     // A saved state first, then a preset, then single settings on top.
     if (options->stateFile != juce::File() && ! applyStateFile (*plugin, options->stateFile, error))
         return fail (error);
@@ -129,21 +173,20 @@ int run (const juce::StringArray& arguments)
             return fail ("cannot write state file: " + options->saveStateFile.getFullPathName());
     }
 
-    plugin->setNonRealtime (true);
-    plugin->prepareToPlay (sampleRate, options->blockSize);
-
-    RenderSummary summary;
-    const bool rendered = renderFile (*reader, *plugin, *options, summary, error);
-    plugin->releaseResources();
-
-    if (! rendered)
-        return fail (error);
-
-    std::printf ("rendered %.2f s (%d ch, %.0f Hz): latency %d samples (%.1f ms, %s), %.1fx real time -> %s\n",
-                 summary.audioSeconds, channels, sampleRate, summary.latencySamples,
-                 summary.latencySamples * 1000.0 / sampleRate,
-                 options->compensateLatency ? "compensated" : "not compensated", summary.realTimeFactor,
-                 options->output.getFullPathName().toRawUTF8());
+    // In a folder, a file that fails is reported and the others still render.
+    int failed = 0;
+    for (const auto& job : jobs)
+    {
+        if (renderJob (*plugin, job, *options, error))
+            continue;
+        if (jobs.size() == 1)
+            return fail (error);
+        fail (job.input.getFileName() + ": " + error);
+        ++failed;
+        error.clear();
+    }
+    if (failed > 0)
+        return fail (juce::String (failed) + " of " + juce::String ((int) jobs.size()) + " files were not rendered");
     return exitOk;
 }
 } // namespace
