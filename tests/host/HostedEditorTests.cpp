@@ -105,10 +105,13 @@ TEST (HostedEditor, OpensResizesChangesThemeAndClosesWhileAudioRuns)
     audio.stop();
     EXPECT_GT (audio.blockCount(), 50);
 
-    // Closing a window leaves messages of the plug-in's own JUCE pending for a moment. JUCE's VST3
-    // host run loop calls a deleted instance's handler when such a message is still queued as the
-    // instance goes (a crash about once in 80 runs here), so delete it in a later event, as a
-    // DAW does after closing the window.
+    // Closing a window leaves messages of the plug-in's own JUCE pending for a moment. JUCE's Linux
+    // event loop collects the ready descriptors' callbacks before it calls any of them, and its
+    // VST3 host run loop registers the plug-in's descriptors with callbacks that hold a raw pointer
+    // to itself. Deleting the last instance frees that run loop, so when the plug-in's descriptor
+    // was ready in the same round as the message that deletes it, its callback runs on freed
+    // memory (a crash about once in 80 runs here). A host-side fault: delete the instance once the
+    // plug-in's messages have drained, as a DAW does some time after closing the window.
     test::letMessagesRun (300);
     test::onMessageThread ([&] { plugin.reset(); });
 }
