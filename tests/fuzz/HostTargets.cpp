@@ -1,8 +1,7 @@
 // The renderer's entry points: its command line and the audio files it reads.
 
 #include "tests/fuzz/FuzzTargets.h"
-
-#include "presets/XmlText.h"
+#include "tests/fuzz/FuzzText.h"
 
 #include "tools/host/AudioFiles.h"
 #include "tools/render/RenderOptions.h"
@@ -14,19 +13,6 @@
 
 namespace
 {
-// Strict UTF-8 as it is (JUCE's own check lets broken sequences through); other bytes as Latin-1 characters, so every input means something.
-juce::String textOf (const uint8_t* data, size_t size)
-{
-    const auto* chars = reinterpret_cast<const char*> (data);
-    if (isStrictUtf8 (chars, size))
-        return juce::String::fromUTF8 (chars, (int) size);
-
-    juce::String text;
-    for (size_t i = 0; i < size; ++i)
-        text += juce::String::charToString ((juce::juce_wchar) data[i]);
-    return text;
-}
-
 // The exact value of a number written in decimal digits (a double is exact enough for a range
 // check); nothing when the text holds anything else.
 std::optional<double> decimalValue (const juce::String& text)
@@ -74,7 +60,7 @@ juce::File scratchFolder()
 int fuzzRenderOptions (const uint8_t* data, size_t size)
 {
     juce::StringArray arguments;
-    arguments.addTokens (textOf (data, size), "\n", "");
+    arguments.addTokens (fuzzText (data, size), "\n", "");
 
     juce::String error;
     const auto options = parseRenderOptions (arguments, error);

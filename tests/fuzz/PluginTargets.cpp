@@ -1,10 +1,10 @@
 // The plug-in's own entry points: host state chunks, user preset files and typed preset names.
 
 #include "tests/fuzz/FuzzTargets.h"
+#include "tests/fuzz/FuzzText.h"
 
 #include "engine/VexotuneProcessor.h"
 #include "presets/UserPresets.h"
-#include "presets/XmlText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,19 +160,6 @@ juce::File scratchFolder()
     folder.getFile().createDirectory();
     return folder.getFile();
 }
-
-// Strict UTF-8 as it is (JUCE's own check lets broken sequences through); other bytes as Latin-1 characters, so every input names something.
-juce::String textOf (const uint8_t* data, size_t size)
-{
-    const auto* chars = reinterpret_cast<const char*> (data);
-    if (isStrictUtf8 (chars, size))
-        return juce::String::fromUTF8 (chars, (int) size);
-
-    juce::String text;
-    for (size_t i = 0; i < size; ++i)
-        text += juce::String::charToString ((juce::juce_wchar) data[i]);
-    return text;
-}
 } // namespace
 
 int fuzzStateChunk (const uint8_t* data, size_t size)
@@ -230,7 +217,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
 
 int fuzzPresetName (const uint8_t* data, size_t size)
 {
-    const auto typed = textOf (data, size);
+    const auto typed = fuzzText (data, size);
     const auto name = legalPresetFileName (typed);
     fuzzCheck (name == legalPresetFileName (name), "a legal preset name is changed when made legal again");
     if (name.isEmpty())

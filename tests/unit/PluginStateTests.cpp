@@ -155,6 +155,20 @@ TEST_F (PluginStateTest, BadDataChangesNothing)
     notXml.append (&length, 4);
     notXml.append ("this is not xml at all", 21);
 
+    // Found by fuzzing: text JUCE's parser mishandles, each a fixture.
+    const auto fixture = [] (const char* name)
+    {
+        juce::MemoryBlock chunk;
+        EXPECT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile (name).loadFileAsData (chunk)) << name;
+        return chunk;
+    };
+    // Its last byte announces three more: the parser would read past the end of the text.
+    const auto notUtf8 = fixture ("not-utf8.vststate");
+    // Loaded, it took the first value and saved the last: the sound changed on the next reload.
+    const auto repeatedAttribute = fixture ("repeated-attribute.vststate");
+    // "<?x?>" followed by text inside an element made the parser loop for ever.
+    const auto instructionThenText = fixture ("instruction-then-text.vststate");
+
     struct BadCase { const char* what; const void* data; int size; };
     const BadCase cases[] = {
         { "random bytes", noise.getData(), (int) noise.getSize() },
@@ -163,6 +177,9 @@ TEST_F (PluginStateTest, BadDataChangesNothing)
         { "eight bytes", good.getData(), 8 },
         { "another root", wrongRoot.getData(), (int) wrongRoot.getSize() },
         { "not XML", notXml.getData(), (int) notXml.getSize() },
+        { "text that is not UTF-8", notUtf8.getData(), (int) notUtf8.getSize() },
+        { "an attribute named twice", repeatedAttribute.getData(), (int) repeatedAttribute.getSize() },
+        { "an instruction before text", instructionThenText.getData(), (int) instructionThenText.getSize() },
     };
 
     for (const auto& c : cases)
@@ -172,47 +189,6 @@ TEST_F (PluginStateTest, BadDataChangesNothing)
         EXPECT_EQ (processor->presetGeneration.load(), generation) << c.what;
         EXPECT_EQ (processor->dirty.load(), dirty) << c.what;
     }
-}
-
-TEST_F (PluginStateTest, AChunkWhoseTextIsNotUtf8ChangesNothing)
-{
-    // Its last byte announces three more: JUCE's parser would read past the end of the text.
-    setPlain (ParameterIDs::wheel, 3.0f);
-    const auto generation = processor->presetGeneration.load();
-    juce::MemoryBlock chunk;
-    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("not-utf8.vststate").loadFileAsData (chunk));
-    restore (chunk);
-
-    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 3.0f);
-    EXPECT_EQ (processor->presetGeneration.load(), generation);
-    EXPECT_EQ (processor->getPresetName(), "Init");
-}
-
-TEST_F (PluginStateTest, AChunkNamingAnAttributeTwiceChangesNothing)
-{
-    // Loaded, it took the first value and saved the last: the sound changed on the next reload.
-    setPlain (ParameterIDs::wheel, 3.0f);
-    const auto generation = processor->presetGeneration.load();
-    juce::MemoryBlock chunk;
-    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("repeated-attribute.vststate").loadFileAsData (chunk));
-    restore (chunk);
-
-    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 3.0f);
-    EXPECT_EQ (processor->presetGeneration.load(), generation);
-    EXPECT_EQ (processor->getPresetName(), "Init");
-}
-
-TEST_F (PluginStateTest, AChunkWithAnInstructionBeforeTextChangesNothing)
-{
-    // "<?x?>" followed by text inside an element made JUCE's parser loop for ever.
-    setPlain (ParameterIDs::wheel, 3.0f);
-    const auto generation = processor->presetGeneration.load();
-    juce::MemoryBlock chunk;
-    ASSERT_TRUE (juce::File (VEXOTUNE_FIXTURE_DIR).getChildFile ("instruction-then-text.vststate").loadFileAsData (chunk));
-    restore (chunk);
-
-    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 3.0f);
-    EXPECT_EQ (processor->presetGeneration.load(), generation);
 }
 
 TEST_F (PluginStateTest, AValueThatIsNotANumberLoadsAsTheDefault)
