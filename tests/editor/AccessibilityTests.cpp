@@ -6,7 +6,7 @@
 #include "editor/VexotuneEditor.h"
 #include "engine/ParameterIDs.h"
 #include "tests/editor/DisplayTestSupport.h"
-#include "tests/support/ProcessorFixture.h"
+#include "tests/support/EditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +14,20 @@ namespace
 {
 namespace id = ParameterIDs;
 
-class AccessibilityTest : public test::ProcessorTest
+class AccessibilityTest : public test::EditorTest
 {
 protected:
     void SetUp() override
     {
-        test::ProcessorTest::SetUp();
+        test::EditorTest::SetUp();
+        if (HasFatalFailure())
+            return;
         test::onMessageThread ([this]
         {
-            applyTheme (0);
-            editor.reset (dynamic_cast<VexotuneEditor*> (processor->createEditor()));
             // Handlers exist only for components in a window, as for a real screen reader.
             editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             editor->setVisible (true);
         });
-    }
-
-    void TearDown() override
-    {
-        test::onMessageThread ([this] { editor.reset(); });
-        test::ProcessorTest::TearDown();
     }
 
     // The element a screen reader reaches from the window under this title, or nullptr.
@@ -51,8 +45,6 @@ protected:
     void frame() { editor->getContent().tick (1.0f / 30.0f); }
 
     float plain (const char* parameterID) { return test::plain (*processor, parameterID); }
-
-    std::unique_ptr<VexotuneEditor> editor;
 };
 
 TEST (AccessibleValueText, SaysSemitonesWithSignAndTwoDecimals)

@@ -6,7 +6,7 @@
 #include "editor/VexotuneEditor.h"
 #include "engine/ParameterIDs.h"
 #include "engine/Parameters.h"
-#include "tests/support/ProcessorFixture.h"
+#include "tests/support/EditorFixture.h"
 #include "tests/support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +21,9 @@ namespace
 {
 using Content = VexotuneEditor::Content;
 
-class ContentTest : public test::ProcessorTest
+class ContentTest : public test::EditorTest
 {
 protected:
-    void SetUp() override
-    {
-        test::ProcessorTest::SetUp();
-        test::onMessageThread ([this]
-        {
-            applyTheme (0);
-            editor.reset (dynamic_cast<VexotuneEditor*> (processor->createEditor()));
-        });
-        ASSERT_NE (editor, nullptr);
-    }
-
-    void TearDown() override
-    {
-        test::onMessageThread ([this] { editor.reset(); });
-        test::ProcessorTest::TearDown();
-    }
-
     Content& content() { return editor->getContent(); }
 
     // Every child under its member name.
@@ -75,8 +58,6 @@ protected:
                 values[ranged->paramID] = ranged->convertFrom0to1 (ranged->getValue());
         return values;
     }
-
-    std::unique_ptr<VexotuneEditor> editor;
 };
 
 const juce::Colour* accentEntry (juce::Component& component)

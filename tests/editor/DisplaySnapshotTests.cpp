@@ -58,22 +58,6 @@ juce::Image render (const Shot<Display>& shot, juce::Rectangle<int> bounds)
     return image;
 }
 
-// Renders every shot in the current theme, writes them as one contact sheet and returns them.
-template <typename Display>
-std::vector<juce::Image> renderSheet (const std::vector<Shot<Display>>& shots, juce::Rectangle<int> bounds, int columns,
-                                      const juce::String& name)
-{
-    std::vector<juce::Image> cells;
-    juce::StringArray captions;
-    for (const auto& shot : shots)
-    {
-        cells.push_back (render (shot, bounds));
-        captions.add (shot.caption);
-    }
-    test::writeContactSheet (cells, captions, bounds, columns, name);
-    return cells;
-}
-
 float brightness (const juce::Image& image, juce::Point<float> where)
 {
     return image.getPixelAt (juce::roundToInt (where.x), juce::roundToInt (where.y)).getPerceivedBrightness();
@@ -110,7 +94,8 @@ TEST (DisplaySnapshots, PitchWheelStatesInTwoThemes)
         for (const int theme : { 0, 2 })
         {
             applyTheme (theme);
-            const auto cells = renderSheet (wheelShots(), bounds, 4, "wheel");
+            const auto cells = test::renderContactSheet (wheelShots(), bounds, 4, "wheel",
+                                                         [&] (const auto& shot) { return render (shot, bounds); });
 
             // The limit arc at +10: bright at full intensity, faint where the intensity shrank it.
             VexotuneProcessor processor;
@@ -189,7 +174,8 @@ TEST (DisplaySnapshots, StepSequencerStatesInTwoThemes)
         for (const int theme : { 0, 3 })
         {
             applyTheme (theme);
-            const auto cells = renderSheet (sequencerShots(), bounds, 1, "steps");
+            const auto cells = test::renderContactSheet (sequencerShots(), bounds, 1, "steps",
+                                                         [&] (const auto& shot) { return render (shot, bounds); });
 
             // The veil of AUTOMATION OFF darkens the grid; the playhead is drawn in accent4.
             VexotuneProcessor processor;

@@ -91,21 +91,6 @@ juce::Image render (const Shot<Display>& shot, juce::Rectangle<int> bounds)
     return image;
 }
 
-template <typename Display>
-std::vector<juce::Image> renderSheet (const std::vector<Shot<Display>>& shots, juce::Rectangle<int> bounds, int columns,
-                                      const juce::String& name)
-{
-    std::vector<juce::Image> cells;
-    juce::StringArray captions;
-    for (const auto& shot : shots)
-    {
-        cells.push_back (render (shot, bounds));
-        captions.add (shot.caption);
-    }
-    test::writeContactSheet (cells, captions, bounds, columns, name);
-    return cells;
-}
-
 std::vector<Setting> operator+ (std::vector<Setting> a, const std::vector<Setting>& b)
 {
     a.insert (a.end(), b.begin(), b.end());
@@ -170,7 +155,8 @@ TEST (ScopeAndGlassSnapshots, WaveScopeStatesInTwoThemes)
         for (const int theme : { 0, 2 })
         {
             applyTheme (theme);
-            const auto cells = renderSheet (scopeShots(), bounds, 3, "scope");
+            const auto cells = test::renderContactSheet (scopeShots(), bounds, 3, "scope",
+                                                         [&] (const auto& shot) { return render (shot, bounds); });
 
             // The readout box sits right of the cursor (x 208 … 328), or left of it near the right
             // edge (x 202 … 322): its top outline is in the column's pitch colour.
@@ -223,7 +209,8 @@ TEST (ScopeAndGlassSnapshots, TimeGlassStatesInTwoThemes)
         for (const int theme : { 0, 4 })
         {
             applyTheme (theme);
-            const auto cells = renderSheet (glassShots(), bounds, 3, "glass");
+            const auto cells = test::renderContactSheet (glassShots(), bounds, 3, "glass",
+                                                         [&] (const auto& shot) { return render (shot, bounds); });
 
             // Sand fills the top bulb at the start of a cycle and the bottom one at its end.
             const juce::Point<float> upper (178.0f + 6.0f, 190.0f - 0.5f * 105.0f), lower (178.0f + 6.0f, 190.0f + 0.75f * 105.0f);

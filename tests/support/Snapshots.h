@@ -28,6 +28,7 @@ inline juce::String themeSlug (int theme)
 {
     return juce::String (getThemes()[(size_t) theme].name).removeCharacters (" ").toLowerCase();
 }
+
 // Lays `cells` (all of `cellSize`) out in rows of `columns`, each captioned in its bottom-left
 // corner, and writes the sheet as "<name>-<current theme>.png".
 inline void writeContactSheet (const std::vector<juce::Image>& cells, const juce::StringArray& captions,
@@ -46,5 +47,22 @@ inline void writeContactSheet (const std::vector<juce::Image>& cells, const juce
         g.drawText (captions[(int) i], x + 4, y + cellSize.getHeight() - 12, 300, 11, juce::Justification::centredLeft);
     }
     writePng (sheet, name + "-" + themeSlug (currentTheme));
+}
+
+// Renders every shot (each with a `caption`) with `render`, writes them as one contact sheet and
+// returns them.
+template <typename Shot, typename Render>
+std::vector<juce::Image> renderContactSheet (const std::vector<Shot>& shots, juce::Rectangle<int> cellSize,
+                                             int columns, const juce::String& name, Render&& render)
+{
+    std::vector<juce::Image> cells;
+    juce::StringArray captions;
+    for (const auto& shot : shots)
+    {
+        cells.push_back (render (shot));
+        captions.add (shot.caption);
+    }
+    writeContactSheet (cells, captions, cellSize, columns, name);
+    return cells;
 }
 } // namespace test
