@@ -94,7 +94,7 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> lv2, vst3;
 };
 
-TEST_F (Lv2HostTest, ShowsTheSameParametersProgramsLatencyAndEditorAsTheVst3)
+TEST_F (Lv2HostTest, ShowsTheSameParametersProgramsAndLatencyAsTheVst3)
 {
     const auto description = lv2->getPluginDescription();
     EXPECT_EQ (description.name, "Vexotune");
@@ -146,14 +146,27 @@ TEST_F (Lv2HostTest, ShowsTheSameParametersProgramsLatencyAndEditorAsTheVst3)
         EXPECT_EQ (lv2->getLatencySamples(), latency);
     }
 
-    EXPECT_TRUE (lv2->hasEditor());
+}
+
+// On its own, without a VST3 in the process: with this editor opened next to a VST3 instance,
+// JUCE's VST3 hosting now and then crashed at exit, in the file descriptor callback of its freed
+// run loop (about 1 run in 8).
+TEST (Lv2HostedEditor, OpensThroughTheLv2Ui)
+{
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::String error;
+    test::onMessageThread ([&] { plugin = vexotune::host::loadPlugin (lv2Bundle, 48000.0, blockSize, error); });
+    ASSERT_NE (plugin, nullptr) << error;
+    EXPECT_TRUE (plugin->hasEditor());
+
     test::onMessageThread ([&]
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (lv2->createEditorIfNeeded());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         EXPECT_GT (editor->getWidth(), 600);
         EXPECT_GT (editor->getHeight(), 400);
     });
+    test::onMessageThread ([&] { plugin.reset(); });
 }
 
 TEST_F (Lv2HostTest, GivesTheSameAudioAsTheVst3ForTheSameSettings)
