@@ -16,6 +16,7 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev xvfb xauth fonts-dejavu-core
     xdotool # the Standalone window test drives the pointer like a person
+    lilv-utils # lv2ls and lv2info check the built LV2 bundle as LV2 hosts read it
 )
 
 # shellcheck source=lib/apt.sh

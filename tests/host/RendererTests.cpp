@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace
 {
@@ -157,6 +158,36 @@ TEST_F (RendererTest, ATwoStepPatternSwitchesPitchOnTheBeat)
         const double expected = step % 2 == 0 ? 220.0 : 440.0;
         EXPECT_NEAR (test::centsBetween (measured, expected), 0.0, 10.0) << "step " << step << ": " << measured;
     }
+}
+
+TEST_F (RendererTest, TheLv2BundleRendersAsTheVst3)
+{
+    // A factory preset with a free-running step pattern, through each format in turn.
+    // Uncompensated: the renderer reads the latency before the first block, and an LV2 plug-in
+    // reports it only through a processed block.
+    const juce::StringArray settings { "--preset", "Arp Climber", "--no-compensation" };
+    std::vector<juce::AudioBuffer<float>> rendered;
+    for (const auto* bundle : { VEXOTUNE_TEST_VST3, VEXOTUNE_TEST_LV2 })
+    {
+        SCOPED_TRACE (bundle);
+        const auto output = folder.getChildFile ("rendered-" + juce::String ((int) rendered.size()) + ".wav");
+        juce::StringArray arguments { input.getFullPathName(), output.getFullPathName(), "--plugin", bundle };
+        arguments.addArray (settings);
+        const auto result = runRenderer (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        double rate = 0.0;
+        rendered.push_back (readBack (output, rate));
+        ASSERT_EQ (rendered.back().getNumSamples(), 240000);
+    }
+
+    // The same audio once the first glide has settled: during the first ~0.12 s the two formats'
+    // outputs still differ by up to a few percent.
+    constexpr int settled = 12000;
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LT (test::maxAbsDifference (rendered[0].getReadPointer (ch) + settled, rendered[1].getReadPointer (ch) + settled,
+                                           240000 - settled), 1.0e-4f) << ch;
+    EXPECT_GT (rendered[1].getMagnitude (0, 240000), 0.1f);
 }
 
 TEST_F (RendererTest, MonoFileStaysMono)

@@ -1,6 +1,7 @@
 #include "tools/host/ParameterIndex.h"
 
 #include "tools/host/PluginChunk.h"
+#include "tools/host/PluginLoader.h"
 
 #include <cmath>
 
@@ -42,6 +43,32 @@ void findPlainRanges (juce::AudioPluginInstance& plugin, std::vector<HostedParam
         parameters[i].parameter->setValue (saved[i]);
 }
 
+// LV2 hosting reads each parameter's plain range from the plug-in's Turtle and shows plain
+// numbers as its texts (values set here reach the plug-in's state only with the next block).
+void readLv2PlainRanges (std::vector<HostedParameter>& parameters)
+{
+    for (auto& p : parameters)
+    {
+        if (p.discrete)
+            continue;
+        p.minimum = p.parameter->getText (0.0f, 64).getDoubleValue();
+        p.maximum = p.parameter->getText (1.0f, 64).getDoubleValue();
+    }
+}
+
+// Whether the host knows a parameter by this string ID: VST3 hosting sees the number JUCE derives
+// from the string ID; LV2 hosting sees the parameter's URI, "<plug-in URI>:<string ID>", and
+// JUCE's LV2 hosting gives it the prefix "des:" (ports it names "sym:<symbol>").
+bool hostKnowsAs (const juce::AudioPluginInstance& plugin, const juce::HostedAudioProcessorParameter& hosted,
+                  const juce::String& id)
+{
+    if (isLv2 (plugin))
+        return hosted.getParameterID() == "des:" + plugin.getPluginDescription().fileOrIdentifier + ":" + id;
+
+    const auto vstID = (uint32_t) hosted.getParameterID().getLargeIntValue();
+    return juce::VST3ClientExtensions::convertJuceParameterId (id, true) == vstID;
+}
+
 bool isNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -60,10 +87,9 @@ ParameterIndex::ParameterIndex (juce::AudioPluginInstance& plugin)
         if (hosted == nullptr)
             continue;
 
-        const auto vstID = (uint32_t) hosted->getParameterID().getLargeIntValue();
         juce::String id;
         for (const auto& candidate : ids)
-            if (juce::VST3ClientExtensions::convertJuceParameterId (candidate, true) == vstID)
+            if (hostKnowsAs (plugin, *hosted, candidate))
                 id = candidate;
 
         if (id.isEmpty())
@@ -91,7 +117,10 @@ ParameterIndex::ParameterIndex (juce::AudioPluginInstance& plugin)
         parameters.push_back (std::move (info));
     }
 
-    findPlainRanges (plugin, parameters);
+    if (isLv2 (plugin))
+        readLv2PlainRanges (parameters);
+    else
+        findPlainRanges (plugin, parameters);
 }
 
 const HostedParameter* ParameterIndex::find (const juce::String& id) const

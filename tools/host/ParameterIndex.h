@@ -21,8 +21,8 @@ struct HostedParameter
 };
 
 // Finds the string IDs of a loaded JUCE plug-in's parameters. VST3 hosts see only numeric
-// parameter IDs, which JUCE derives from the string IDs; the string IDs themselves come from
-// the PARAM entries of the plug-in's own state chunk.
+// parameter IDs, which JUCE derives from the string IDs, and LV2 hosts see URIs made from them;
+// the string IDs themselves come from the PARAM entries of the plug-in's own state chunk.
 class ParameterIndex
 {
 public:

@@ -2,6 +2,17 @@
 
 namespace vexotune::host
 {
+namespace
+{
+// The format is told by the bundle's name, as hosts scanning ~/.lv2 and ~/.vst3 tell it.
+std::unique_ptr<juce::AudioPluginFormat> formatFor (const juce::File& bundle)
+{
+    if (bundle.hasFileExtension ("lv2"))
+        return std::make_unique<juce::LV2PluginFormat>();
+    return std::make_unique<juce::VST3PluginFormat>();
+}
+} // namespace
+
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double sampleRate,
                                                        int blockSize, juce::String& error)
 {
@@ -11,21 +22,26 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
         return nullptr;
     }
 
-    juce::VST3PluginFormat format;
+    const auto format = formatFor (bundle);
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format->findAllTypesForFile (types, bundle.getFullPathName());
 
     if (types.isEmpty())
     {
-        error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        error = "no " + format->getName() + " plug-in found in " + bundle.getFullPathName();
         return nullptr;
     }
 
-    auto instance = format.createInstanceFromDescription (*types.getFirst(), sampleRate, blockSize, error);
+    auto instance = format->createInstanceFromDescription (*types.getFirst(), sampleRate, blockSize, error);
     if (instance == nullptr && error.isEmpty())
         error = "could not create the plug-in from " + bundle.getFullPathName();
 
     return instance;
+}
+
+bool isLv2 (const juce::AudioPluginInstance& plugin)
+{
+    return plugin.getPluginDescription().pluginFormatName == juce::LV2PluginFormat::getFormatName();
 }
 
 bool setChannelCount (juce::AudioPluginInstance& plugin, int numChannels)
