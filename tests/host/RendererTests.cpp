@@ -162,10 +162,10 @@ TEST_F (RendererTest, ATwoStepPatternSwitchesPitchOnTheBeat)
 
 TEST_F (RendererTest, TheLv2BundleRendersAsTheVst3)
 {
-    // A factory preset with a free-running step pattern, through each format in turn.
-    // Uncompensated: the renderer reads the latency before the first block, and an LV2 plug-in
-    // reports it only through a processed block.
-    const juce::StringArray settings { "--preset", "Arp Climber", "--no-compensation" };
+    // A factory preset with a free-running step pattern and a setting on top, latency compensated,
+    // through each format in turn. An LV2 plug-in takes a setting only with a processed block and
+    // reports its latency only through one, so this fails if the renderer reads either too early.
+    const juce::StringArray settings { "--preset", "Arp Climber", "--set", "wheel=3" };
     std::vector<juce::AudioBuffer<float>> rendered;
     for (const auto* bundle : { VEXOTUNE_TEST_VST3, VEXOTUNE_TEST_LV2 })
     {
@@ -175,18 +175,16 @@ TEST_F (RendererTest, TheLv2BundleRendersAsTheVst3)
         arguments.addArray (settings);
         const auto result = runRenderer (arguments);
         ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("latency 1826 samples")) << result.output;
 
         double rate = 0.0;
         rendered.push_back (readBack (output, rate));
         ASSERT_EQ (rendered.back().getNumSamples(), 240000);
     }
 
-    // The same audio once the first glide has settled: during the first ~0.12 s the two formats'
-    // outputs still differ by up to a few percent.
-    constexpr int settled = 12000;
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_LT (test::maxAbsDifference (rendered[0].getReadPointer (ch) + settled, rendered[1].getReadPointer (ch) + settled,
-                                           240000 - settled), 1.0e-4f) << ch;
+        EXPECT_LT (test::maxAbsDifference (rendered[0].getReadPointer (ch), rendered[1].getReadPointer (ch), 240000), 1.0e-4f)
+            << ch;
     EXPECT_GT (rendered[1].getMagnitude (0, 240000), 0.1f);
 }
 

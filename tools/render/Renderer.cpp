@@ -57,10 +57,9 @@ bool streamThroughPlugin (juce::AudioFormatReader& reader, juce::AudioPluginInst
 }
 } // namespace
 
-bool renderFile (juce::AudioFormatReader& reader, juce::AudioPluginInstance& plugin,
-                 const RenderOptions& options, RenderSummary& summary, juce::String& error)
+bool renderFile (juce::AudioFormatReader& reader, juce::AudioPluginInstance& plugin, const RenderOptions& options,
+                 int latency, RenderSummary& summary, juce::String& error)
 {
-    const int latency = plugin.getLatencySamples();
     const auto temporary = options.output.getSiblingFile ("." + options.output.getFileName() + ".partial");
     const auto started = juce::Time::getMillisecondCounterHiRes();
 

@@ -14,7 +14,8 @@ struct RenderSummary
 
 // Streams `reader` through a prepared plug-in in blocks of options.blockSize and writes the
 // result as WAV to options.output. With latency compensation the first `latency` output samples
-// are dropped and the input is padded with as many zeros, so output and input line up.
-// The output appears only when complete; on failure nothing is left behind.
-bool renderFile (juce::AudioFormatReader& reader, juce::AudioPluginInstance& plugin,
-                 const RenderOptions& options, RenderSummary& summary, juce::String& error);
+// (the plug-in's reported latency) are dropped and the input is padded with as many zeros, so
+// output and input line up. The output appears only when complete; on failure nothing is left
+// behind.
+bool renderFile (juce::AudioFormatReader& reader, juce::AudioPluginInstance& plugin, const RenderOptions& options,
+                 int latency, RenderSummary& summary, juce::String& error);

@@ -66,6 +66,21 @@ bool applySettings (const RenderOptions& options, const vexotune::host::Paramete
     return true;
 }
 
+// Some formats take a parameter change only with the next processed block (LV2: a restore, a
+// preset or --set would otherwise be lost when preparing makes a new instance from the state) and
+// report their latency only through one. A block of silence settles both; returns the latency.
+int settle (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
+{
+    plugin.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> silence (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                      blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (silence, midi);
+    plugin.releaseResources();
+    return plugin.getLatencySamples();
+}
+
 // Renders one file through the loaded plug-in, prepared for the file's rate and channels; the
 // plug-in starts from its settings and a cleared signal path for every file.
 bool renderJob (juce::AudioPluginInstance& plugin, const RenderJob& job, const RenderOptions& options,
@@ -88,11 +103,12 @@ bool renderJob (juce::AudioPluginInstance& plugin, const RenderJob& job, const R
     }
 
     plugin.setNonRealtime (true);
-    plugin.prepareToPlay (reader->sampleRate, options.blockSize);
+    const int latency = settle (plugin, reader->sampleRate, options.blockSize);
+    plugin.prepareToPlay (reader->sampleRate, options.blockSize); // a cleared signal path again
     auto jobOptions = options;
     jobOptions.output = job.output;
     RenderSummary summary;
-    const bool rendered = renderFile (*reader, plugin, jobOptions, summary, error);
+    const bool rendered = renderFile (*reader, plugin, jobOptions, latency, summary, error);
     plugin.releaseResources();
     if (! rendered)
         return false;
@@ -165,6 +181,8 @@ int run (const juce::StringArray& arguments)
         return fail (error);
     if (! applySettings (*options, index, error))
         return fail (error);
+    plugin->setNonRealtime (true);
+    settle (*plugin, sampleRate, options->blockSize);
 
     if (options->saveStateFile != juce::File())
     {
