@@ -138,6 +138,12 @@ void VexotuneProcessor::updateLatency()
     setLatencySamples (latency);
 }
 
+void VexotuneProcessor::reportLoadedLatency()
+{
+    if (latencyFor (preparedRate.load(), grainValue->load()) != latencySamples.load())
+        updateLatency();
+}
+
 void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;

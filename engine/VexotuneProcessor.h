@@ -62,6 +62,10 @@ public:
 
     // Reports half a grain + base delay + 2 samples to the host.
     void updateLatency();
+    // A preset or a restored state is one change, not a knob being turned: reports a new latency
+    // at once, on whatever thread loaded it. (An LV2 host restores state off the plug-in's
+    // message thread, where the grain poll below never starts.)
+    void reportLoadedLatency();
     static int latencyFor (double sampleRate, float grainMs);
 
     // Grain changes may arrive on any thread (the host's, the audio thread's), and nothing may be

@@ -114,6 +114,7 @@ void VexotuneProcessor::replaceStateQuietly (const juce::ValueTree& newState)
                 ranged->setValueNotifyingHost (restored);
         }
     }
+    reportLoadedLatency();
 }
 
 void VexotuneProcessor::setPresetIdentity (const juce::String& name, bool isUser, int programIndex)

@@ -68,4 +68,5 @@ void VexotuneProcessor::applyFactoryPreset (int index)
     }
 
     setPresetIdentity (preset.name, false, clamped);
+    reportLoadedLatency();
 }

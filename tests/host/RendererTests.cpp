@@ -175,7 +175,7 @@ TEST_F (RendererTest, TheLv2BundleRendersAsTheVst3)
         arguments.addArray (settings);
         const auto result = runRenderer (arguments);
         ASSERT_EQ (result.exitCode, 0) << result.output;
-        EXPECT_TRUE (result.output.contains ("latency 1826 samples")) << result.output;
+        EXPECT_TRUE (result.output.contains ("latency 1346 samples")) << result.output; // its grain, shorter than the default
 
         double rate = 0.0;
         rendered.push_back (readBack (output, rate));
