@@ -162,30 +162,37 @@ TEST_F (RendererTest, ATwoStepPatternSwitchesPitchOnTheBeat)
 
 TEST_F (RendererTest, TheLv2BundleRendersAsTheVst3)
 {
-    // A factory preset with a free-running step pattern and a setting on top, latency compensated,
-    // through each format in turn. An LV2 plug-in takes a setting only with a processed block and
-    // reports its latency only through one, so this fails if the renderer reads either too early.
-    const juce::StringArray settings { "--preset", "Arp Climber", "--set", "wheel=3" };
-    std::vector<juce::AudioBuffer<float>> rendered;
-    for (const auto* bundle : { VEXOTUNE_TEST_VST3, VEXOTUNE_TEST_LV2 })
+    // An LV2 plug-in takes a setting only with a processed block and reports its latency only
+    // through one: this fails if the renderer reads either too early.
+    const auto renderWith = [this] (const char* bundle, const juce::StringArray& settings, const juce::String& name)
     {
-        SCOPED_TRACE (bundle);
-        const auto output = folder.getChildFile ("rendered-" + juce::String ((int) rendered.size()) + ".wav");
+        const auto output = folder.getChildFile (name + ".wav");
         juce::StringArray arguments { input.getFullPathName(), output.getFullPathName(), "--plugin", bundle };
         arguments.addArray (settings);
         const auto result = runRenderer (arguments);
-        ASSERT_EQ (result.exitCode, 0) << result.output;
-        EXPECT_TRUE (result.output.contains ("latency 1346 samples")) << result.output; // its grain, shorter than the default
-
+        EXPECT_EQ (result.exitCode, 0) << result.output;
         double rate = 0.0;
-        rendered.push_back (readBack (output, rate));
-        ASSERT_EQ (rendered.back().getNumSamples(), 240000);
-    }
+        return std::make_pair (result.output, readBack (output, rate));
+    };
 
+    // A factory preset with a free-running step pattern, latency compensated: the same audio once
+    // the first glide has settled. (JUCE's LV2 client prepares the plug-in before the host
+    // restores its state, so the smoothed wheel, mix and gain start from their defaults there.)
+    const juce::StringArray preset { "--preset", "Arp Climber" };
+    const auto [vst3Text, vst3] = renderWith (VEXOTUNE_TEST_VST3, preset, "preset-vst3");
+    const auto [lv2Text, lv2] = renderWith (VEXOTUNE_TEST_LV2, preset, "preset-lv2");
+    for (const auto* text : { &vst3Text, &lv2Text })
+        EXPECT_TRUE (text->contains ("latency 1346 samples")) << *text; // its grain, shorter than the default
+    ASSERT_EQ (lv2.getNumSamples(), 240000);
+    constexpr int settled = 12000;
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_LT (test::maxAbsDifference (rendered[0].getReadPointer (ch), rendered[1].getReadPointer (ch), 240000), 1.0e-4f)
-            << ch;
-    EXPECT_GT (rendered[1].getMagnitude (0, 240000), 0.1f);
+        EXPECT_LT (test::maxAbsDifference (vst3.getReadPointer (ch) + settled, lv2.getReadPointer (ch) + settled, 240000 - settled),
+                   1.0e-4f) << ch;
+
+    // A setting on top reaches the LV2 plug-in: the left channel's 220 Hz a fifth up.
+    const auto [fifthText, fifth] = renderWith (VEXOTUNE_TEST_LV2, { "--set", "wheel=7" }, "fifth-lv2");
+    const double measured = test::measureFrequency (fifth.getReadPointer (0) + 48000, 192000, 48000.0);
+    EXPECT_NEAR (test::centsBetween (measured, 220.0 * std::exp2 (7.0 / 12.0)), 0.0, 5.0) << measured << fifthText;
 }
 
 TEST_F (RendererTest, MonoFileStaysMono)
