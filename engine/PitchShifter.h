@@ -20,6 +20,8 @@ public:
 
     // Grain window length in samples; the used length follows it with a 50 ms smoother.
     void setTargetGrain (double samples);
+    // The same without the smoother, for when nothing has sounded yet.
+    void jumpToGrain (double samples) noexcept { targetGrain = currentGrain = samples; }
 
     // Shifts `io` in place by ratios[i] (2^(semitones/12)) per sample and writes the
     // delay-aligned dry signal into `dryOut`. Channels beyond the prepared ones are untouched.

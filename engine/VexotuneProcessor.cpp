@@ -5,6 +5,7 @@
 #include "engine/Smoothing.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -108,9 +109,7 @@ void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPe
     lastRatioPitch = 0.0f;
     currentRatio = 1.0f;
     silenceCounter = 0;
-    smoothedWheel = wheelValue->load();
-    smoothedMix = mixValue->load() * 0.01f;
-    smoothedGain = juce::Decibels::decibelsToGain (outputValue->load());
+    firstBlockSincePrepare = true; // the smoothers start at the first block's settings
     scopeMin = scopeMax = 0.0f;
 
     scopeInterval = scopeCountdown = juce::jmax (32, juce::roundToInt (rate / 200.0)); // 5 ms
@@ -194,6 +193,16 @@ void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const auto settings = readBlockSettings (bpm);
     syncStepClock (settings, playing, ppq);
     shifter.setTargetGrain (settings.grainSamples);
+
+    // Nothing has sounded since prepareToPlay, so settings that came in between (LV2 hosts
+    // restore their state after preparing) start where they are instead of gliding there.
+    if (std::exchange (firstBlockSincePrepare, false))
+    {
+        smoothedWheel = settings.wheel;
+        smoothedMix = settings.mix;
+        smoothedGain = settings.gain;
+        shifter.jumpToGrain (settings.grainSamples);
+    }
 
     // Input metering.
     float blockInputPeak = 0.0f;

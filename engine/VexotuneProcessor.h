@@ -251,6 +251,7 @@ private:
     float smoothedWheel = 0.0f;
     float smoothedMix = 1.0f;
     float smoothedGain = 1.0f;
+    bool firstBlockSincePrepare = true;
     std::array<float, numStepParameters> randomStepValues {};
     juce::Random patternRandom;
     int scopeCountdown = 0;

@@ -216,6 +216,41 @@ TEST_F (Lv2HostTest, GivesTheSameAudioAsTheVst3ForTheSameSettings)
     }
 }
 
+// An LV2 plug-in is prepared as it is instantiated, before the host restores the session's state
+// into it (JUCE's LV2 hosting makes a new instance from the state when it prepares). The restored
+// sound must start with the first sample, as it does in the VST3, not glide there from defaults.
+TEST_F (Lv2HostTest, AStateRestoredAfterPreparingSoundsFromTheFirstSample)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    ASSERT_TRUE (prepareStereo (*vst3));
+    apply (*vst3, { { "auto", "off" }, { "wheel", "7" }, { "mix", "60" }, { "grain", "120" }, { "output", "-6" } });
+    process (*vst3, silence);
+    const auto state = vexotune::host::readPluginChunk (*vst3);
+    test::onMessageThread ([this] { vst3.reset(); });
+    vst3 = load (vst3Bundle);
+    ASSERT_NE (vst3, nullptr) << error;
+
+    constexpr int length = 8 * blockSize;
+    juce::AudioBuffer<float> input (2, length);
+    const auto sine = test::makeSine (220.0, 48000.0, length);
+    for (int ch = 0; ch < 2; ++ch)
+        input.copyFrom (ch, 0, sine.data(), length);
+
+    std::vector<juce::AudioBuffer<float>> outputs;
+    for (auto* plugin : { vst3.get(), lv2.get() })
+    {
+        test::onMessageThread ([&] { vexotune::host::writePluginChunk (*plugin, state); });
+        ASSERT_TRUE (prepareStereo (*plugin));
+        outputs.push_back (process (*plugin, input));
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_GT (outputs[0].getMagnitude (ch, 0, length), 0.05f);
+        EXPECT_LT (test::maxAbsDifference (outputs[0].getReadPointer (ch), outputs[1].getReadPointer (ch), length), 1.0e-4f) << ch;
+    }
+}
+
 TEST_F (Lv2HostTest, AStateSavedThroughLv2Restores)
 {
     ASSERT_TRUE (prepareStereo (*lv2));

@@ -175,19 +175,16 @@ TEST_F (RendererTest, TheLv2BundleRendersAsTheVst3)
         return std::make_pair (result.output, readBack (output, rate));
     };
 
-    // A factory preset with a free-running step pattern, latency compensated: the same audio once
-    // the first glide has settled. (JUCE's LV2 client prepares the plug-in before the host
-    // restores its state, so the smoothed wheel, mix and gain start from their defaults there.)
+    // A factory preset with a free-running step pattern, latency compensated: the same audio from
+    // the first sample, though JUCE's LV2 client prepares the plug-in before the preset loads.
     const juce::StringArray preset { "--preset", "Arp Climber" };
     const auto [vst3Text, vst3] = renderWith (VEXOTUNE_TEST_VST3, preset, "preset-vst3");
     const auto [lv2Text, lv2] = renderWith (VEXOTUNE_TEST_LV2, preset, "preset-lv2");
     for (const auto* text : { &vst3Text, &lv2Text })
         EXPECT_TRUE (text->contains ("latency 1346 samples")) << *text; // its grain, shorter than the default
     ASSERT_EQ (lv2.getNumSamples(), 240000);
-    constexpr int settled = 12000;
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_LT (test::maxAbsDifference (vst3.getReadPointer (ch) + settled, lv2.getReadPointer (ch) + settled, 240000 - settled),
-                   1.0e-4f) << ch;
+        EXPECT_LT (test::maxAbsDifference (vst3.getReadPointer (ch), lv2.getReadPointer (ch), 240000), 1.0e-4f) << ch;
 
     // A setting on top reaches the LV2 plug-in: the left channel's 220 Hz a fifth up.
     const auto [fifthText, fifth] = renderWith (VEXOTUNE_TEST_LV2, { "--set", "wheel=7" }, "fifth-lv2");

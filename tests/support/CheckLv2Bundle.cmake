@@ -59,7 +59,8 @@ if(NOT port_count EQUAL expected_count)
     message(FATAL_ERROR "lv2info lists ${port_count} ports, not ${expected_count}:\n${info}")
 endif()
 
-foreach(line IN ITEMS "Name: +Vexotune\n" "Author: +Kestrowe\n" "Class: +Plugin\n" "#X11UI\n"
+foreach(line IN ITEMS "Name: +Vexotune\n" "Author: +Kestrowe\n" "Author Email: +mailto:plugins@kestrowe.com\n"
+                      "Author Homepage: +https://kestrowe.com\n" "Class: +Plugin\n" "#X11UI\n"
                       "\t +Init\n" "\t +Arp Climber\n" "\t +Half-Strength Arp\n")
     if(NOT info MATCHES "${line}")
         message(FATAL_ERROR "lv2info prints no line matching '${line}':\n${info}")

@@ -242,6 +242,33 @@ TEST_F (ProcessorTest, WheelShiftsThePitchAndMixAndGainAreApplied)
         ASSERT_NEAR (output.getSample (0, i), noise[(size_t) (i - latency)] * gain, 1.0e-4f) << i;
 }
 
+// A host may restore its state between preparing and the first block (LV2 hosts do). Nothing has
+// sounded yet, so the restored sound starts with the first sample, as when the state came first,
+// instead of gliding there from the settings the processor was prepared with.
+TEST_F (ProcessorTest, SettingsFromBeforeTheFirstBlockSoundFromTheFirstSample)
+{
+    const std::pair<const char*, float> settings[] = { { ParameterIDs::automation, 0.0f }, { ParameterIDs::wheel, 7.0f },
+                                                       { ParameterIDs::mix, 60.0f }, { ParameterIDs::grain, 120.0f },
+                                                       { ParameterIDs::output, -6.0f } };
+    const auto noise = test::makeNoise (8192, 0.5f, 5);
+    juce::AudioBuffer<float> settingsFirst, preparedFirst;
+
+    for (auto* output : { &settingsFirst, &preparedFirst })
+    {
+        test::onMessageThread ([&] { processor = std::make_unique<VexotuneProcessor>(); });
+        if (output == &preparedFirst)
+            test::onMessageThread ([&] { processor->prepareToPlay (48000.0, 512); });
+        for (const auto& [id, value] : settings)
+            setPlain (id, value);
+        if (output == &settingsFirst)
+            test::onMessageThread ([&] { processor->prepareToPlay (48000.0, 512); });
+        processStereo (*processor, noise, noise, *output);
+    }
+
+    EXPECT_GT (settingsFirst.getMagnitude (0, 0, 8192), 0.1f);
+    EXPECT_LT (test::maxAbsDifference (settingsFirst.getReadPointer (0), preparedFirst.getReadPointer (0), 8192), 1.0e-6f);
+}
+
 TEST (NeedDryRule, DrySignalIsComputedUnlessFullyWet)
 {
     EXPECT_FALSE (VexotuneProcessor::needsDrySignal (100.0f, 1.0f));
