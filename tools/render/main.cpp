@@ -66,6 +66,14 @@ bool applySettings (const RenderOptions& options, const vexotune::host::Paramete
     return true;
 }
 
+// Empty when the plug-in takes this many channels.
+juce::String channelCountProblem (int channels)
+{
+    if (channels <= 2)
+        return {};
+    return "Vexotune processes mono or stereo audio; the input has " + juce::String (channels) + " channels";
+}
+
 // Some formats take a parameter change only with the next processed block (LV2: a restore, a
 // preset or --set would otherwise be lost when preparing makes a new instance from the state) and
 // report their latency only through one. A block of silence settles both; returns the latency.
@@ -90,10 +98,9 @@ bool renderJob (juce::AudioPluginInstance& plugin, const RenderJob& job, const R
     if (reader == nullptr)
         return false;
     const auto channels = (int) reader->numChannels;
-    if (channels > 2)
+    if (const auto problem = channelCountProblem (channels); problem.isNotEmpty())
     {
-        error = "Vexotune processes mono or stereo audio; the input has " + juce::String (channels) + " channels: "
-              + job.input.getFullPathName();
+        error = problem + ": " + job.input.getFullPathName();
         return false;
     }
     if (! vexotune::host::setChannelCount (plugin, channels))
@@ -151,9 +158,8 @@ int run (const juce::StringArray& arguments)
             const auto reader = vexotune::host::openAudioFile (jobs.front().input, error);
             if (reader == nullptr)
                 return fail (error);
-            if (reader->numChannels > 2)
-                return fail ("Vexotune processes mono or stereo audio; the input has "
-                             + juce::String (reader->numChannels) + " channels");
+            if (const auto problem = channelCountProblem ((int) reader->numChannels); problem.isNotEmpty())
+                return fail (problem);
             sampleRate = reader->sampleRate;
         }
     }
