@@ -77,6 +77,16 @@ protected:
 
     juce::StringArray clickAt (int x, int y) const { return test::clickAt (editor.getPosition() + juce::Point<int> (x, y)); }
 
+    // Every thread's stack in the app (its pid from its window), for a failure message.
+    juce::String stacksOfTheApp() const
+    {
+        const auto window = juce::StringArray::fromLines (test::runCommand ({ "xdotool", "search", "--name", "^Vexotune$" }).trim())[0];
+        const auto pid = test::runCommand ({ "xdotool", "getwindowpid", window }).trim();
+        if (pid.isEmpty())
+            return "(no pid)";
+        return test::runCommand ({ "gdb", "-p", pid, "-batch", "-ex", "thread apply all bt 20" });
+    }
+
     juce::File home;
     juce::ChildProcess app;
     juce::Rectangle<int> frame, editor;
@@ -146,9 +156,18 @@ TEST_F (StandaloneWindowTest, APersonPlaysItWithThePointerAndTheStateIsSavedOnCl
     test::writePng (closed, "standalone-6-about-closed");
     EXPECT_NEAR (test::meanBrightness (closed, knobs), test::meanBrightness (before, knobs), 0.02f);
 
-    // The title bar's close button: the app saves its state and quits.
-    ASSERT_TRUE (test::xdotool (test::clickAt (titleBarCloseButton)));
-    ASSERT_TRUE (app.waitForProcessToFinish (30000)) << "the close button did not quit the app";
+    // The title bar's close button: the app saves its state and quits. On a loaded X server a
+    // click now and then goes missing (1 run in about 20); a person whose click did nothing
+    // clicks again. An app that hangs while quitting still fails, with its threads' stacks.
+    bool quit = false;
+    for (int click = 1; click <= 3 && ! quit; ++click)
+    {
+        ASSERT_TRUE (test::xdotool (test::clickAt (titleBarCloseButton)));
+        quit = app.waitForProcessToFinish (15000);
+        if (! quit)
+            test::writePng (test::grabScreen (frame), "standalone-7-still-open-after-click-" + juce::String (click));
+    }
+    ASSERT_TRUE (quit) << "the close button did not quit the app; where it was:\n" << stacksOfTheApp();
 
     juce::PropertiesFile::Options options;
     juce::PropertiesFile settings (home.getChildFile (".config/Vexotune.settings"), options);
