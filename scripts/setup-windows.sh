@@ -115,7 +115,8 @@ juce_stamp="$(cat "$juce_patch" "$deps/juce-8.0.6+ds/.vexotune-ready" | sha256su
 if [ "$(cat "$juce_dir/.vexotune-ready" 2>/dev/null)" != "$juce_stamp" ]; then
     echo "setup-windows: copying JUCE to $juce_dir and patching it for MinGW" >&2
     rm -rf "$juce_dir"
-    cp -a "$deps/juce-8.0.6+ds" "$juce_dir"
+    mkdir -p "$juce_dir"
+    cp -a "$deps/juce-8.0.6+ds/." "$juce_dir/" # a real copy, even where deps/juce-8.0.6+ds is a link
     rm -f "$juce_dir/.vexotune-ready"
     patch -d "$juce_dir" -p1 --quiet --no-backup-if-mismatch < "$juce_patch" || fail "$juce_patch does not apply"
     echo "$juce_stamp" > "$juce_dir/.vexotune-ready"
@@ -182,7 +183,8 @@ vst3_stamp="$(basename "$linux_sdk")"
 if [ "$(cat "$vst3_build/.vexotune-ready" 2>/dev/null)" != "$vst3_stamp" ] || [ ! -f "$validator" ]; then
     echo "setup-windows: building the VST3 validator for Windows in $vst3_build" >&2
     rm -rf "$vst3_src" "$vst3_build"
-    cp -a "$linux_sdk" "$vst3_src"
+    mkdir -p "$vst3_src"
+    cp -a "$linux_sdk/." "$vst3_src/"
     sed -i 's/^    elseif(UNIX OR ANDROID_PLATFORM)$/    elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")\n        set(SMTG_WIN TRUE CACHE INTERNAL ${SMTG_PLATFORM_DETECTION_COMMENT})\n&/' \
         "$vst3_src/cmake/modules/SMTG_DetectPlatform.cmake"
     printf '\nif(MINGW)\n    target_link_options(validator PRIVATE -municode)\nendif()\n' \
