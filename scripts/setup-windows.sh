@@ -185,8 +185,10 @@ if [ "$(cat "$vst3_build/.vexotune-ready" 2>/dev/null)" != "$vst3_stamp" ] || [ 
     rm -rf "$vst3_src" "$vst3_build"
     mkdir -p "$vst3_src"
     cp -a "$linux_sdk/." "$vst3_src/"
-    sed -i 's/^    elseif(UNIX OR ANDROID_PLATFORM)$/    elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")\n        set(SMTG_WIN TRUE CACHE INTERNAL ${SMTG_PLATFORM_DETECTION_COMMENT})\n&/' \
+    sed -i 's/^    elseif(UNIX OR ANDROID_PLATFORM)/    elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")\n        set(SMTG_WIN TRUE CACHE INTERNAL ${SMTG_PLATFORM_DETECTION_COMMENT})\n&/' \
         "$vst3_src/cmake/modules/SMTG_DetectPlatform.cmake"
+    grep -q 'CMAKE_SYSTEM_NAME STREQUAL "Windows"' "$vst3_src/cmake/modules/SMTG_DetectPlatform.cmake" ||
+        fail "could not teach the VST3 SDK's platform detection about cross builds"
     printf '\nif(MINGW)\n    target_link_options(validator PRIVATE -municode)\nendif()\n' \
         >> "$vst3_src/public.sdk/samples/vst-hosting/validator/CMakeLists.txt"
     log="$vst3_build.log"
