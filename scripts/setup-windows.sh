@@ -164,6 +164,8 @@ EOF
         nice -n 10 cmake --build "$deps/win-libs-build/jpeg" -j "$jobs" >>"$log" 2>&1 &&
         cmake --install "$deps/win-libs-build/jpeg" >>"$log" 2>&1 ||
         fail "building libjpeg failed (log: $log)"
+    # JUCE defines JPEG_INTERNALS, with which jpeglib.h reads jpegint.h (Debian installs it too)
+    cp "$deps/win-libs-build/libjpeg-turbo-src/jpegint.h" "$libs/include/"
     nice -n 10 cmake -S "$deps/win-libs-build/libpng1.6-src" -B "$deps/win-libs-build/png" "${cmake_windows[@]}" \
         "-DVEXOTUNE_MINGW_PREFIX=$libs" "-DZLIB_ROOT=$libs" \
         -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_TOOLS=OFF -DPNG_EXECUTABLES=OFF >>"$log" 2>&1 &&
