@@ -32,8 +32,8 @@ function(vexotune_mingw_settings target)
         target_compile_definitions(${target} PUBLIC JUCE_WINDOWS_UI_AUTOMATION=0 JUCE_USE_WINDOWS_MEDIA_FORMAT=0)
         target_link_libraries(${target} PRIVATE
             ws2_32 wininet version winmm shlwapi imm32 comdlg32 ole32 oleaut32 uuid rpcrt4 shell32
-            user32 gdi32 advapi32 dxgi d2d1 d3d11 dwrite dxguid dbghelp setupapi cfgmgr32 crypt32
-            comctl32 iphlpapi usp10 opengl32 winhttp)
+            user32 gdi32 advapi32 dxgi d2d1 d3d11 dcomp dwmapi dwrite dxguid dbghelp setupapi
+            cfgmgr32 crypt32 comctl32 iphlpapi usp10 opengl32 glu32 strmiids mfuuid vfw32 winhttp)
     endif()
 endfunction()
 
