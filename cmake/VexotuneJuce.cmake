@@ -33,7 +33,7 @@ function(vexotune_mingw_settings target)
         target_link_libraries(${target} PRIVATE
             ws2_32 wininet version winmm shlwapi imm32 comdlg32 ole32 oleaut32 uuid rpcrt4 shell32
             user32 gdi32 advapi32 dxgi d2d1 d3d11 dcomp dwmapi dwrite dxguid dbghelp setupapi
-            cfgmgr32 crypt32 comctl32 iphlpapi usp10 opengl32 glu32 strmiids mfuuid vfw32 winhttp)
+            cfgmgr32 crypt32 comctl32 iphlpapi usp10 opengl32 glu32 strmiids mfuuid vfw32 winhttp ksuser)
     endif()
 endfunction()
 

@@ -96,15 +96,16 @@ run_validator() {
 check "VST3 validator under wine" run_validator ""
 check "VST3 validator under wine, extensive" run_validator "-e"
 
-# The same audio from the Windows build as from the Linux one: the demo phrase, a fifth up and a
-# tempo-synced step pattern, rendered as 32-bit float by each renderer through its own VST3.
+# The same audio from the Windows build as from the Linux one: the demo phrase through the factory
+# preset "Arp Climber" (a tempo-synced step pattern with glides) a fifth up, 80 % wet, rendered as
+# 32-bit float by each renderer through its own VST3.
 compare_renders() {
     local dir="$winbuild/render-check"
     rm -rf "$dir"
     mkdir -p "$dir"
     nice -n 10 bash "$root/scripts/build.sh" --target vexotune-render vexotune-demo-signal >/dev/null || return 1
     "$build/bin/vexotune-demo-signal" "$dir/input.wav" 4 || return 1
-    local settings=(--bits 32 --bpm 120 --play --set wheel=7 --set mode=UP --set mix=80)
+    local settings=(--bits 32 --bpm 120 --play --preset "Arp Climber" --set wheel=7 --set mix=80)
     "$build/bin/vexotune-render" "$dir/input.wav" "$dir/linux.wav" "${settings[@]}" --quiet || return 1
     wine "$renderer" "$(winepath -w "$dir/input.wav")" "$(winepath -w "$dir/windows.wav")" "${settings[@]}" \
         --plugin "$(winepath -w "$bundle")" --quiet || return 1
