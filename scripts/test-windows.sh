@@ -90,7 +90,7 @@ run_validator() {
         return 1
     }
     summary="$(grep -aoE 'Result: [0-9]+ tests passed, [0-9]+ tests failed' "$log" | tail -n 1)"
-    echo "windows: validator $1: $summary"
+    echo "windows: validator ${1:-plain}: $summary"
     [[ "$summary" =~ Result:\ ([0-9]+)\ tests\ passed,\ 0\ tests\ failed ]] && [ "${BASH_REMATCH[1]}" -gt 0 ]
 }
 check "VST3 validator under wine" run_validator ""
