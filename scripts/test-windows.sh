@@ -57,7 +57,7 @@ if [ ! -f "$winbuild/build.ninja" ]; then
 fi
 if ! nice -n 10 cmake --build "$winbuild" -j "$jobs" --target Vexotune_VST3 Vexotune_Standalone vexotune-render \
     >"$winbuild/build.log" 2>&1; then
-    grep -E 'error|FAILED' "$winbuild/build.log" | head -n 40 >&2 || true
+    grep -E ' error:|FAILED:' "$winbuild/build.log" | head -n 40 >&2 || true
     echo "windows: the cross build failed (log: $winbuild/build.log)" >&2
     exit 1
 fi
