@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The Windows x64 portability check: cross-builds the VST3, the Standalone and the renderer for
+# Windows with mingw-w64 (scripts/setup-windows.sh sets it up), then under wine
+#   1. runs Steinberg's validator, built for Windows, on the bundle: plain and extensive (-e);
+#   2. renders the demo phrase through the Windows VST3 with the Windows renderer and compares the
+#      result with the Linux renderer's through the Linux VST3, sample by sample.
+# Windows builds that ship are made with MSVC; this check catches Windows-only code that does not
+# compile, wrong platform conditionals and Windows path handling.
+#   VEXOTUNE_BUILD_DIR      the Linux build (default build/), for the reference render
+#   VEXOTUNE_WIN_BUILD_DIR  the Windows build (default build-win/)
+#   --skip-setup            leave out scripts/setup-windows.sh (the test suite has run it)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VEXOTUNE_BUILD_DIR:-$root/build}"
+winbuild="${VEXOTUNE_WIN_BUILD_DIR:-$root/build-win}"
+deps="$root/deps"
+jobs="${VEXOTUNE_JOBS:-2}"
+
+if [ "${1:-}" != "--skip-setup" ]; then
+    bash "$root/scripts/setup-windows.sh"
+fi
+
+passed=0
+failed=0
+check() { # name, then the command
+    local name="$1"
+    shift
+    if "$@"; then
+        echo "windows: PASS $name"
+        passed=$((passed + 1))
+    else
+        echo "windows: FAIL $name"
+        failed=$((failed + 1))
+    fi
+}
+
+# wine keeps its Windows folders in the build, never in the user's ~/.wine.
+export WINEPREFIX="$winbuild/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" # no prompts for .NET or Gecko
+mkdir -p "$winbuild"
+start=$SECONDS
+
+# The cross build: the plug-in's JUCE is the patched copy, its image libraries the Windows ones.
+if [ ! -f "$winbuild/build.ninja" ]; then
+    nice -n 10 cmake -S "$root" -B "$winbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/MingwToolchain.cmake" \
+        "-DVEXOTUNE_MINGW_ROOT=$deps/win-mingw-w64" \
+        "-DVEXOTUNE_MINGW_PREFIX=$deps/win-libs" \
+        "-DPKG_CONFIG_EXECUTABLE=$deps/win-libs/bin/x86_64-w64-mingw32-pkg-config" \
+        "-DVEXOTUNE_JUCE_DIR=$deps/win-juce-8.0.6+ds" \
+        -DVEXOTUNE_BUILD_TESTS=OFF -DVEXOTUNE_BUILD_BENCH=OFF >"$winbuild/configure.log" 2>&1 || {
+        echo "windows: configuring the cross build failed (log: $winbuild/configure.log)" >&2
+        exit 1
+    }
+fi
+if ! nice -n 10 cmake --build "$winbuild" -j "$jobs" --target Vexotune_VST3 Vexotune_Standalone vexotune-render \
+    >"$winbuild/build.log" 2>&1; then
+    grep -E ' error:|FAILED:' "$winbuild/build.log" | head -n 40 >&2 || true
+    echo "windows: the cross build failed (log: $winbuild/build.log)" >&2
+    exit 1
+fi
+echo "windows: cross build done in $((SECONDS - start)) s"
+
+bundle="$winbuild/Vexotune_artefacts/Release/VST3/Vexotune.vst3"
+module="$bundle/Contents/x86_64-win/Vexotune.vst3"
+standalone="$winbuild/Vexotune_artefacts/Release/Standalone/Vexotune.exe"
+renderer="$winbuild/bin/vexotune-render.exe"
+validator="$deps/win-vst3sdk-build/bin/validator.exe"
+
+# Built as Windows binaries that need nothing beyond Windows' own DLLs.
+imports_only_windows() {
+    local file="$1" dlls
+    [ -f "$file" ] || { echo "windows: $file was not built" >&2; return 1; }
+    dlls="$(x86_64-w64-mingw32-objdump -p "$file" | awk '/DLL Name:/ { print tolower($3) }' | sort -u)"
+    echo "windows: $(basename "$file") imports: $(echo $dlls)"
+    ! grep -qE '^(libstdc\+\+|libgcc|libwinpthread|zlib|libpng|libjpeg)' <<<"$dlls"
+}
+check "the VST3 module imports only Windows DLLs" imports_only_windows "$module"
+check "the Standalone imports only Windows DLLs" imports_only_windows "$standalone"
+check "the bundle has its moduleinfo.json" test -s "$bundle/Contents/Resources/moduleinfo.json"
+
+# Steinberg's validator under wine, with the bundle's Windows path.
+run_validator() {
+    local log="$winbuild/validator$1.log" summary
+    wine "$validator" $1 "$(winepath -w "$bundle")" >"$log" 2>&1 || {
+        echo "windows: the validator exited with an error (log: $log)" >&2
+        tail -n 20 "$log" >&2
+        return 1
+    }
+    summary="$(grep -aoE 'Result: [0-9]+ tests passed, [0-9]+ tests failed' "$log" | tail -n 1)"
+    echo "windows: validator ${1:-plain}: $summary"
+    [[ "$summary" =~ Result:\ ([0-9]+)\ tests\ passed,\ 0\ tests\ failed ]] && [ "${BASH_REMATCH[1]}" -gt 0 ]
+}
+check "VST3 validator under wine" run_validator ""
+check "VST3 validator under wine, extensive" run_validator "-e"
+
+# The same audio from the Windows build as from the Linux one: the demo phrase through the factory
+# preset "Arp Climber" (a tempo-synced step pattern with glides) a fifth up, 80 % wet, rendered as
+# 32-bit float by each renderer through its own VST3.
+compare_renders() {
+    local dir="$winbuild/render-check"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    nice -n 10 bash "$root/scripts/build.sh" --target vexotune-render vexotune-demo-signal >/dev/null || return 1
+    "$build/bin/vexotune-demo-signal" "$dir/input.wav" 4 || return 1
+    local settings=(--bits 32 --bpm 120 --play --preset "Arp Climber" --set wheel=7 --set mix=80)
+    "$build/bin/vexotune-render" "$dir/input.wav" "$dir/linux.wav" "${settings[@]}" --quiet || return 1
+    wine "$renderer" "$(winepath -w "$dir/input.wav")" "$(winepath -w "$dir/windows.wav")" "${settings[@]}" \
+        --plugin "$(winepath -w "$bundle")" --quiet || return 1
+    python3 "$root/scripts/windows/compare-wav.py" "$dir/linux.wav" "$dir/windows.wav" 1e-4
+}
+check "the Windows render matches the Linux render" compare_renders
+
+echo "windows: done in $((SECONDS - start)) s"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
