@@ -101,16 +101,8 @@ TEST (HostStress, DeletingRightAfterParametersChangedOnAnotherThreadNeverCrashes
     // delete at once. Anything the plug-in left for the message thread must not outlive it: the
     // host's run loop would call into the deleted instance. Every other round the background
     // thread asks for the deletion itself right after its last change, so that the deletion and
-    // whatever the plug-in posted reach the message thread together.
-    //
-    // Another instance stays open throughout, as on another track of a DAW. JUCE's VST3 hosting
-    // frees its run loop with the last instance, and its Linux event loop may still call that run
-    // loop's callback for the plug-in's descriptor in the same round (it collects the ready
-    // callbacks before calling any): a crash in the host's own code, about once in 3,000 such
-    // deletions, which nothing in a plug-in can prevent (JUCE's own timers post to it). A DAW's
-    // run loop lives as long as the DAW.
-    auto otherTrack = load();
-    ASSERT_NE (otherTrack, nullptr);
+    // whatever the plug-in posted reach the message thread together. (Another instance stays
+    // open throughout, as in a DAW: see HostRunLoop.cpp.)
     juce::Random random (20261215);
     for (int round = 0; round < 200; ++round)
     {
@@ -144,10 +136,6 @@ TEST (HostStress, DeletingRightAfterParametersChangedOnAnotherThreadNeverCrashes
             unload (plugin);
         test::onMessageThread ([] {});
     }
-
-    // The last instance goes once the plug-in's messages have drained, as a DAW closes a project.
-    test::letMessagesRun (300);
-    unload (otherTrack);
 }
 
 TEST (HostStress, EveryProgramChangeLandsWhileAudioRunsAndTheHostQueuesEdits)

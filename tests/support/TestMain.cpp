@@ -2,6 +2,7 @@
 // host: timers and async updates are delivered while a test waits. HOME points at a fresh
 // temporary folder, so settings and preset files never touch the user's own.
 
+#include "tests/support/AfterMessageLoop.h"
 #include "tests/support/HeadlessDisplay.h"
 
 #include <juce_events/juce_events.h>
@@ -44,6 +45,7 @@ int main (int argc, char** argv)
 
     juce::MessageManager::getInstance()->runDispatchLoop();
     runner.join();
+    test::runAfterMessageLoop();
     if (! keepHome)
         home.deleteRecursively();
     return result;
