@@ -49,16 +49,7 @@ mkdir -p "$downloads"
 for component in "${components[@]}"; do
     part="${component%%:*}"
     name="vst3sdk_$upstream.orig${part:+-$part}.tar.gz"
-    line="$(awk -v name="$name" '$2 == name' <<<"$uris")"
-    uri="$(awk '{ gsub(/\047/, "", $1); print $1 }' <<<"$line")"
-    sha256="$(awk '{ sub(/^SHA256:/, "", $4); print $4 }' <<<"$line")"
-    [[ "$sha256" =~ ^[0-9a-f]{64}$ ]] || fail "the source index lists no SHA256 sum for $name"
-    if ! echo "$sha256  $downloads/$name" | sha256sum --check --status 2>/dev/null; then
-        rm -f "$downloads/$name"
-        /usr/lib/apt/apt-helper "${debian_source_apt_opts[@]}" download-file "$uri" "$downloads/$name" "SHA256:$sha256" >/dev/null ||
-            fail "could not download $name"
-        echo "$sha256  $downloads/$name" | sha256sum --check --status || fail "$name does not match its SHA256 sum"
-    fi
+    debian_fetch_listed_file "$(awk -v name="$name" '$2 == name' <<<"$uris")" "$downloads" || fail "could not fetch $name"
 done
 
 # The layout the SDK's CMake expects: the top-level tarball, each part in its own folder. Of the

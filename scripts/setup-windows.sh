@@ -80,19 +80,11 @@ download_binary() {
 download_orig() {
     source_index
     mkdir -p "$downloads"
-    local line uri name sha256
+    local line name
     line="$(cd "$downloads" && apt-get "${debian_source_apt_opts[@]}" source --print-uris -qq "$1" |
         awk '$2 ~ /\.orig\.tar\./' | head -n 1)"
-    uri="$(awk '{ gsub(/\047/, "", $1); print $1 }' <<<"$line")"
     name="$(awk '{ print $2 }' <<<"$line")"
-    sha256="$(awk '{ sub(/^SHA256:/, "", $4); print $4 }' <<<"$line")"
-    [[ "$sha256" =~ ^[0-9a-f]{64}$ ]] || fail "the source index lists no SHA256 sum for $1's tarball"
-    if ! echo "$sha256  $downloads/$name" | sha256sum --check --status 2>/dev/null; then
-        rm -f "$downloads/$name"
-        /usr/lib/apt/apt-helper "${debian_source_apt_opts[@]}" download-file "$uri" "$downloads/$name" "SHA256:$sha256" >/dev/null ||
-            fail "could not download $name"
-        echo "$sha256  $downloads/$name" | sha256sum --check --status || fail "$name does not match its SHA256 sum"
-    fi
+    debian_fetch_listed_file "$line" "$downloads" || fail "could not fetch $1's tarball"
     echo "$downloads/$name"
 }
 

@@ -7,18 +7,51 @@
 # Prepares the private apt state under $1 (the deps folder) and fetches the trixie source index.
 # Sets the array debian_source_apt_opts for apt-get and apt-cache. Returns non-zero on failure.
 debian_source_prepare() {
-    local apt_dir="$1/apt" uri
+    debian_private_apt "$1/apt" deb-src || return 1
+    debian_source_apt_opts=("${debian_private_apt_opts[@]}")
+}
+
+# A private apt state in the folder $1 whose list holds trixie's index of kind $2 ("deb" or
+# "deb-src") only; sets the array debian_private_apt_opts and fetches the index.
+debian_private_apt() {
+    local apt_dir="$1" kind="$2" uri
     uri="$(debian_archive_uri)" || return 1
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" || return 1
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri trixie main" > "$apt_dir/sources.list" || return 1
-    debian_source_apt_opts=(
+    echo "$kind [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri trixie main" > "$apt_dir/sources.list" || return 1
+    debian_private_apt_opts=(
         -o "Dir::State::Lists=$apt_dir/lists"
         -o "Dir::Etc::SourceList=$apt_dir/sources.list"
         -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
         -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
         -o "APT::Sandbox::User=root"
     )
-    apt-get "${debian_source_apt_opts[@]}" update -qq
+    apt-get "${debian_private_apt_opts[@]}" update -qq
+}
+
+# Downloads the file of one line of `apt-get source --print-uris` into the folder $2, unless a
+# file there already matches, and checks it against the SHA256 sum from the signed index.
+# Says why on stderr and returns non-zero on failure.
+debian_fetch_listed_file() {
+    local line="$1" folder="$2" uri name sha256
+    uri="$(awk '{ gsub(/\047/, "", $1); print $1 }' <<<"$line")"
+    name="$(awk '{ print $2 }' <<<"$line")"
+    sha256="$(awk '{ sub(/^SHA256:/, "", $4); print $4 }' <<<"$line")"
+    if ! [[ "$sha256" =~ ^[0-9a-f]{64}$ ]]; then
+        echo "setup: the source index lists no SHA256 sum for '$name'" >&2
+        return 1
+    fi
+    if echo "$sha256  $folder/$name" | sha256sum --check --status 2>/dev/null; then
+        return 0
+    fi
+    rm -f "$folder/$name"
+    if ! /usr/lib/apt/apt-helper "${debian_source_apt_opts[@]}" download-file "$uri" "$folder/$name" "SHA256:$sha256" >/dev/null; then
+        echo "setup: could not download $name" >&2
+        return 1
+    fi
+    if ! echo "$sha256  $folder/$name" | sha256sum --check --status; then
+        echo "setup: $name does not match its SHA256 sum" >&2
+        return 1
+    fi
 }
 
 # Prints the Debian archive URI of the machine's apt configuration.
@@ -42,16 +75,6 @@ debian_archive_uri() {
 # debian_binary_apt_opts; `apt-get "${debian_binary_apt_opts[@]}" download PKG=VERSION` then
 # fetches a package checked against the signed index. Returns non-zero on failure.
 debian_binary_prepare() {
-    local apt_dir="$1" uri
-    uri="$(debian_archive_uri)" || return 1
-    mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" || return 1
-    echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri trixie main" > "$apt_dir/sources.list" || return 1
-    debian_binary_apt_opts=(
-        -o "Dir::State::Lists=$apt_dir/lists"
-        -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-        -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-        -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
-        -o "APT::Sandbox::User=root"
-    )
-    apt-get "${debian_binary_apt_opts[@]}" update -qq
+    debian_private_apt "$1" deb || return 1
+    debian_binary_apt_opts=("${debian_private_apt_opts[@]}")
 }
