@@ -1,5 +1,7 @@
 #include "displays/AccessibleValue.h"
 
+#include "presets/NumberText.h"
+
 #include <cmath>
 
 class AccessibleValue::ValueInterface : public juce::AccessibilityValueInterface
@@ -10,7 +12,12 @@ public:
     bool isReadOnly() const override { return false; }
     double getCurrentValue() const override { return binding.read(); }
     juce::String getCurrentValueAsString() const override { return formatSemitones (getCurrentValue()); }
-    void setValueAsString (const juce::String& text) override { setValue (text.getDoubleValue()); }
+    // Typed by a screen reader's user: "nan" is not a value and changes nothing.
+    void setValueAsString (const juce::String& text) override
+    {
+        if (const auto value = readNumberText (text); ! std::isnan (value))
+            setValue (value);
+    }
 
     void setValue (double semitones) override
     {

@@ -3,6 +3,7 @@
 #include "engine/VexotuneProcessor.h"
 
 #include "engine/ParameterIDs.h"
+#include "presets/NumberText.h"
 #include "presets/XmlText.h"
 
 #include <cmath>
@@ -31,14 +32,23 @@ std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInB
     return parseXmlText (juce::String::fromUTF8 (text, length));
 }
 
-// "nan" reads as NaN, which the parameters would hand on to the audio thread. A value that is not
-// a number is dropped, so that parameter takes its default, as when its value is missing.
-juce::ValueTree withoutNaNValues (const juce::ValueTree& tree)
+// Every stored value is read here, so that JUCE never reads the text itself. "nan" reads as NaN,
+// which the parameters would hand on to the audio thread: a value that is not a number is
+// dropped, so that parameter takes its default, as when its value is missing.
+juce::ValueTree withValuesRead (const juce::ValueTree& tree)
 {
+    static const juce::Identifier valueProperty { "value" };
     auto copy = tree.createCopy();
     for (auto child : copy)
-        if (std::isnan ((double) child.getProperty ("value")))
-            child.removeProperty ("value", nullptr);
+    {
+        if (! child.hasProperty (valueProperty))
+            continue;
+        const auto value = readStoredNumber (child.getProperty (valueProperty));
+        if (std::isnan (value))
+            child.removeProperty (valueProperty, nullptr);
+        else
+            child.setProperty (valueProperty, value, nullptr);
+    }
     return copy;
 }
 
@@ -89,17 +99,17 @@ void VexotuneProcessor::setStateInformation (const void* data, int sizeInBytes)
         const juce::ScopedLock lock (presetNameLock);
         presetName = newState.getProperty (presetNameProperty, "Init").toString();
     }
-    presetUser.store ((bool) newState.getProperty (presetUserProperty, false));
-    program.store (juce::jlimit (0, getNumPrograms() - 1, (int) newState.getProperty (programProperty, 0)));
-    dirty.store ((bool) newState.getProperty (dirtyProperty, false));
-    uiWidth.store ((int) newState.getProperty (uiWidthProperty, 0));
+    presetUser.store (readStoredSwitch (newState.getProperty (presetUserProperty, false)));
+    program.store (juce::jlimit (0, getNumPrograms() - 1, readStoredWholeNumber (newState.getProperty (programProperty, 0))));
+    dirty.store (readStoredSwitch (newState.getProperty (dirtyProperty, false)));
+    uiWidth.store (readStoredWholeNumber (newState.getProperty (uiWidthProperty, 0)));
     presetGeneration.fetch_add (1);
 }
 
 void VexotuneProcessor::replaceStateQuietly (const juce::ValueTree& newState)
 {
     const LoadingScope loading (loadingState);
-    parameters.replaceState (withoutNaNValues (newState)); // under the tree's lock; clears any undo history
+    parameters.replaceState (withValuesRead (newState)); // under the tree's lock; clears any undo history
 
     // The tree restores plain values, and a parameter whose plain value does not change is not
     // told. A switch a host had left at an in-between normalised value (0.63 reads as on) would

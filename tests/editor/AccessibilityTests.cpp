@@ -88,6 +88,10 @@ TEST_F (AccessibilityTest, TheWheelAndBothLimitsReadAndSetTheirParametersAsOneGe
 
             value->setValueAsString ("+40 st"); // beyond the range: held at its end
             EXPECT_NEAR (plain (parameterID), 24.0, 1e-4) << title;
+            value->setValueAsString ("-1e4294967297"); // JUCE's own reader made this -10
+            EXPECT_NEAR (plain (parameterID), -24.0, 1e-4) << title;
+            value->setValueAsString ("nan");
+            EXPECT_NEAR (plain (parameterID), -24.0, 1e-4) << title;
         }
     });
 }

@@ -248,6 +248,7 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
         { { negativeAiff.getFullPathName(), output.getFullPathName() }, "negative length" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "pitch=3" }, "unknown parameter 'pitch'" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "wheel=30" }, "outside its range -24 … 24" },
+        { { input.getFullPathName(), output.getFullPathName(), "--set", "wheel=1e4294967297" }, "outside its range" }, // not 10
         { { input.getFullPathName(), output.getFullPathName(), "--set", "mode=SIDEWAYS" }, "not allowed for mode" },
         { { input.getFullPathName(), output.getFullPathName(), "--plugin", folder.getChildFile ("none.vst3").getFullPathName() },
           "no plug-in bundle" },

@@ -117,7 +117,8 @@ TEST_F (PluginStateTest, OldStatesWithoutGlideSyncKeepMillisecondGlides)
 TEST_F (PluginStateTest, IdentityDefaultsAndClamps)
 {
     struct IdentityCase { const char* program; int expected; };
-    for (const auto& c : { IdentityCase { "99", 25 }, IdentityCase { "-3", 0 }, IdentityCase { "7", 7 } })
+    for (const auto& c : { IdentityCase { "99", 25 }, IdentityCase { "-3", 0 }, IdentityCase { "7", 7 },
+                           IdentityCase { "-2147483648", 0 }, IdentityCase { "99999999999", 25 } })
     {
         juce::XmlElement xml ("Vexotune");
         xml.setAttribute ("program", c.program);
@@ -205,6 +206,26 @@ TEST_F (PluginStateTest, AValueThatIsNotANumberLoadsAsTheDefault)
     EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::grain)->load(), 60.0f);
     EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::mix)->load(), 50.0f);
     EXPECT_EQ (processor->getPresetName(), "Damaged");
+}
+
+// Found by fuzzing: JUCE adds up an exponent's digits in an int, so 1e4294967297 read as 10.
+TEST_F (PluginStateTest, NumbersPastAnyRangeLoadAsTheNearestEnd)
+{
+    juce::XmlElement xml ("Vexotune");
+    const auto value = [&xml] (const char* id, const char* text)
+    {
+        auto* child = xml.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", text);
+    };
+    value (ParameterIDs::wheel, "1e4294967297");
+    value (ParameterIDs::mix, "-1E+00000000000000000004294967297");
+    value (ParameterIDs::grain, "7e-99999999999");
+    restore (chunkOf (xml));
+
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIDs::wheel)->load(), 24.0f);
+    EXPECT_FLOAT_EQ (parameter (ParameterIDs::mix).getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (parameter (ParameterIDs::grain).getValue(), 0.0f);
 }
 
 TEST_F (PluginStateTest, OnlyUserAndHostEditsMarkThePresetEdited)

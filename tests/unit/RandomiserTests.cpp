@@ -19,7 +19,8 @@ protected:
         const float highs[] = { 1, 2, 3, 5, 5, 7, 7, 12, 12, 19, 24 };
         for (juce::int64 i = 0; i < 20000; ++i)
         {
-            const juce::int64 seed = i * 0x9E3779B97F4Aee; // spread out: small seeds start alike
+            // Spread out (small seeds start alike); unsigned, as the product outgrows int64.
+            const auto seed = (juce::int64) ((juce::uint64) i * 0x9E3779B97F4AEEull);
             juce::Random probe (seed);
             const float drawnLow = lows[probe.nextInt (11)];
             const float drawnHigh = highs[probe.nextInt (11)];

@@ -1,5 +1,6 @@
 #include "tools/host/ParameterIndex.h"
 
+#include "presets/NumberText.h"
 #include "tools/host/PluginChunk.h"
 #include "tools/host/PluginLoader.h"
 
@@ -161,7 +162,7 @@ std::optional<float> ParameterIndex::toNormalised (const HostedParameter& parame
         const bool namedSteps = ! isNumber (parameter.valueStrings[0]);
         if (index < 0 && isNumber (value))
         {
-            const double number = value.getDoubleValue();
+            const double number = readNumberText (value);
             const double step = namedSteps ? number : number - parameter.minimum;
             if (std::abs (step - std::round (step)) < 1.0e-9 && step >= 0.0 && step <= steps - 1)
                 index = (int) std::round (step);
@@ -184,7 +185,7 @@ std::optional<float> ParameterIndex::toNormalised (const HostedParameter& parame
         return std::nullopt;
     }
 
-    const double number = value.getDoubleValue();
+    const double number = readNumberText (value);
     const double tolerance = 1.0e-4;
     if (number < parameter.minimum - tolerance || number > parameter.maximum + tolerance)
     {

@@ -1,5 +1,7 @@
 #include "tools/render/RenderOptions.h"
 
+#include "presets/NumberText.h"
+
 #include <map>
 
 namespace
@@ -112,7 +114,7 @@ bool applyValueOption (RenderOptions& options, const juce::String& option, const
     }
     else if (option == "--bpm")
     {
-        const auto bpm = value.getDoubleValue();
+        const auto bpm = readNumberText (value);
         if (! value.trim().containsOnly ("0123456789.") || bpm < 20.0 || bpm > 999.0)
         {
             error = "--bpm takes a tempo from 20 to 999, got '" + value + "'";
