@@ -35,7 +35,9 @@ for variant in "${variants[@]}"; do
     case "$variant" in
         asan)
             dir="$root/build-asan"
-            configure "$dir" "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+            # One check is left out: JUCE's FLAC reader shifts negative samples left (defined since
+            # C++20 and by every compiler, undefined in C++17), which stops every FLAC render.
+            configure "$dir" "-fsanitize=address,undefined -fno-sanitize=shift-base -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
             cmake --build "$dir" --target vexotune_unit_tests vexotune_host_tests
             export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
             export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
