@@ -27,14 +27,12 @@ inline double readNumberText (const juce::String& text)
 
         if (*rest == '-' || *rest == '+')
             readable += rest.getAndAdvance();
-        while (*rest == '0')
-            ++rest;
 
-        int digits = 0;
+        int digits = 0; // after the leading zeros, which JUCE skips too
         while (rest.isDigit())
         {
             const auto digit = rest.getAndAdvance();
-            if (++digits <= longestExponent)
+            if ((digits == 0 && digit == '0') || ++digits <= longestExponent)
                 readable += digit;
         }
         if (digits > longestExponent)

@@ -14,6 +14,8 @@ TEST (NumberTextTest, ReadsAsJuceDoesWithoutOverflowing)
         { "0.5", 0.5 }, { " +2.5e3x", 2500.0 }, { "-12", -12.0 }, { "1e0", 1.0 }, { "1e-05", 1.0e-5 },
         { "abc", 0.0 }, { "", 0.0 }, { "inf", inf }, { "1e4294967297", inf }, { "-1e4294967297", -inf },
         { "1e-4294967297", 0.0 }, { "1e0000000000000002", 100.0 }, { "3e999999999", inf }, { "2e5 and e99999999999", 2.0e5 },
+        { "1e000-99999999999", 1.0 }, // the number ends before the '-'
+
     };
     for (const auto& c : cases)
         EXPECT_EQ (readNumberText (c.text), c.expected) << c.text;
