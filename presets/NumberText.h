@@ -73,6 +73,8 @@ inline int readStoredWholeNumber (const juce::var& value)
 // As var's bool: a whole number that is not 0, or "true".
 inline bool readStoredSwitch (const juce::var& value)
 {
-    return value.isString() ? readWholeNumberText (value.toString()) != 0 || value.toString().trim().equalsIgnoreCase ("true")
-                            : (bool) value;
+    if (! value.isString())
+        return (bool) value;
+    const auto text = value.toString();
+    return readWholeNumberText (text) != 0 || text.trim().equalsIgnoreCase ("true");
 }

@@ -17,6 +17,8 @@ const juce::Identifier presetUserProperty { "presetUser" };
 const juce::Identifier programProperty { "program" };
 const juce::Identifier dirtyProperty { "dirty" };
 const juce::Identifier uiWidthProperty { "uiWidth" };
+// Each parameter's stored value, on its child.
+const juce::Identifier valueProperty { "value" };
 
 // The XML of a chunk in JUCE's binary format (copyXmlToBinary): "VC2!", the text's length, the
 // text. Read as getXmlFromBinary reads it, but only strict UTF-8 reaches the parser.
@@ -37,7 +39,6 @@ std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInB
 // dropped, so that parameter takes its default, as when its value is missing.
 juce::ValueTree withValuesRead (const juce::ValueTree& tree)
 {
-    static const juce::Identifier valueProperty { "value" };
     auto copy = tree.createCopy();
     for (auto child : copy)
     {

@@ -15,7 +15,6 @@ TEST (NumberTextTest, ReadsAsJuceDoesWithoutOverflowing)
         { "abc", 0.0 }, { "", 0.0 }, { "inf", inf }, { "1e4294967297", inf }, { "-1e4294967297", -inf },
         { "1e-4294967297", 0.0 }, { "1e0000000000000002", 100.0 }, { "3e999999999", inf }, { "2e5 and e99999999999", 2.0e5 },
         { "1e000-99999999999", 1.0 }, // the number ends before the '-'
-
     };
     for (const auto& c : cases)
         EXPECT_EQ (readNumberText (c.text), c.expected) << c.text;

@@ -193,6 +193,6 @@ std::optional<float> ParameterIndex::toNormalised (const HostedParameter& parame
         return std::nullopt;
     }
 
-    return parameter.parameter->getValueForText (value);
+    return parameter.parameter->getValueForText (juce::String (number)); // the number read, not the text again
 }
 } // namespace vexotune::host
