@@ -239,6 +239,13 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
     whole.append (restOfRate, sizeof (restOfRate));
     const auto negativeAiff = folder.getChildFile ("negative.aiff");
     ASSERT_TRUE (negativeAiff.replaceWithData (whole.getData(), whole.getSize()));
+    // Found by fuzzing: a sample size of 0x8118 bits, read as a negative short, whose frames JUCE's
+    // AIFF reader never got through.
+    const unsigned char hugeSamples[] = { 'F', 'O', 'R', 'M', 0, 0, 4, 0xde, 'A', 'I', 'F', 'F', 'C', 'O', 'M', 'M',
+                                          0, 0, 0, 0x12, 0, 2, 0, 0, 0, 0xc8, 0x81, 0x18, 0x40, 0x0e, 0xac, 0x44,
+                                          0, 0, 0, 0, 0, 0, 'S', 0, 'k', 0, 'L' };
+    const auto hugeSamplesAiff = folder.getChildFile ("huge-samples.aiff");
+    ASSERT_TRUE (hugeSamplesAiff.replaceWithData (hugeSamples, sizeof (hugeSamples)));
 
     struct ErrorCase { juce::StringArray arguments; const char* message; };
     const ErrorCase cases[] = {
@@ -246,6 +253,7 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
         { { textFile.getFullPathName(), output.getFullPathName() }, "unsupported" },
         { { aiffFile.getFullPathName(), output.getFullPathName() }, "\"COMM\" chunk runs past the end" },
         { { negativeAiff.getFullPathName(), output.getFullPathName() }, "negative length" },
+        { { hugeSamplesAiff.getFullPathName(), output.getFullPathName() }, "2 channels of 4294934808-bit samples" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "pitch=3" }, "unknown parameter 'pitch'" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "wheel=30" }, "outside its range -24 … 24" },
         { { input.getFullPathName(), output.getFullPathName(), "--set", "wheel=1e4294967297" }, "outside its range" }, // not 10
@@ -324,6 +332,82 @@ TEST_F (RendererTest, AudioFilesWhoseChunksRunPastTheEnd)
     const auto reader = vexotune::host::openAudioFile (cut, error);
     ASSERT_NE (reader, nullptr) << error;
     EXPECT_EQ (reader->numChannels, 2u);
+}
+
+// JUCE's WAV and AIFF readers step through whole frames of 8, 16, 24 or 32-bit samples: a frame
+// under a byte divided by zero, one over their buffer never finished, other sizes read silence.
+TEST_F (RendererTest, SampleSizesTheReadersCannotStepAreRefused)
+{
+    const auto aiff = [this] (int channels, int bits, bool withSamples, const juce::String& name)
+    {
+        juce::MemoryOutputStream comm;
+        comm.writeShortBigEndian ((short) channels);
+        comm.writeIntBigEndian (200); // frames
+        comm.writeShortBigEndian ((short) bits);
+        const unsigned char rate48k[] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+        comm.write (rate48k, sizeof (rate48k));
+        juce::MemoryOutputStream sound;
+        sound.writeRepeatedByte (0, 8 + (size_t) (200 * channels * juce::jmax (1, bits / 8)));
+
+        juce::MemoryOutputStream body;
+        body.write ("AIFFCOMM", 8);
+        body.writeIntBigEndian ((int) comm.getDataSize());
+        body << comm.getMemoryBlock();
+        if (withSamples)
+        {
+            body.write ("SSND", 4);
+            body.writeIntBigEndian ((int) sound.getDataSize());
+            body << sound.getMemoryBlock();
+        }
+        juce::MemoryOutputStream form;
+        form.write ("FORM", 4);
+        form.writeIntBigEndian ((int) body.getDataSize());
+        form << body.getMemoryBlock();
+        const auto file = folder.getChildFile (name);
+        file.replaceWithData (form.getData(), form.getDataSize());
+        return file;
+    };
+    const auto wav = [this] (int channels, int bits, const juce::String& name)
+    {
+        const auto frameBytes = channels * bits / 8;
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + frameBytes);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1); // integer samples
+        out.writeShort ((short) channels);
+        out.writeInt (48000);
+        out.writeInt (48000 * frameBytes);
+        out.writeShort ((short) frameBytes);
+        out.writeShort ((short) bits);
+        out.write ("data", 4);
+        out.writeInt (frameBytes);
+        out.writeRepeatedByte (0, (size_t) frameBytes);
+        const auto file = folder.getChildFile (name);
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    };
+
+    struct Case { juce::File file; bool opens; };
+    const Case cases[] = {
+        { aiff (1, 4, false, "four-bit.aiff"), false },  // divided by zero
+        { aiff (2, 12, true, "twelve-bit.aiff"), false }, // read as silence
+        { wav (2000, 32, "2000-channels.wav"), false },   // an 8000-byte frame, never finished
+        { aiff (2, 8, true, "eight-bit.aiff"), true },
+        { aiff (1, 24, true, "mono-24-bit.aiff"), true },
+        { wav (2, 16, "stereo-16-bit.wav"), true },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        const auto reader = vexotune::host::openAudioFile (c.file, error);
+        EXPECT_EQ (reader != nullptr, c.opens) << c.file.getFileName() << ": " << error;
+        if (! c.opens)
+        {
+            EXPECT_TRUE (error.contains ("-bit samples (8, 16, 24 and 32 bits are read)")) << error;
+        }
+    }
 }
 
 TEST_F (RendererTest, AnArgumentThatIsNotUtf8IsRefused)

@@ -46,6 +46,23 @@ juce::String metadataChunkPastEnd (const juce::File& file)
     }
     return {};
 }
+
+// JUCE's WAV and AIFF readers decode 8, 16, 24 and 32-bit samples and nothing else, and read
+// whole frames a 5760-byte buffer at a time. Any other size reads as silence; a frame under a
+// byte (4-bit mono) divides by zero and one over the buffer (2000 channels of 32 bits) never
+// finishes. FLAC and Ogg Vorbis decode any size they hold.
+bool framesReadable (const juce::AudioFormatReader& reader)
+{
+    const auto format = reader.getFormatName();
+    if (format != juce::WavAudioFormat().getFormatName() && format != juce::AiffAudioFormat().getFormatName())
+        return true;
+
+    const auto bits = reader.bitsPerSample;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    constexpr juce::int64 readBufferBytes = 480 * 3 * 4;
+    return (juce::int64) reader.numChannels * (bits / 8) <= readBufferBytes;
+}
 } // namespace
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error)
@@ -86,6 +103,14 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
         || reader->lengthInSamples < 0)
     {
         error = "audio file has no channels, no sample rate or a negative length: " + file.getFullPathName();
+        return nullptr;
+    }
+
+    if (! framesReadable (*reader))
+    {
+        error = "unsupported or damaged audio file: " + juce::String (reader->numChannels) + " channels of "
+              + juce::String (reader->bitsPerSample) + "-bit samples (8, 16, 24 and 32 bits are read): "
+              + file.getFullPathName();
         return nullptr;
     }
 
