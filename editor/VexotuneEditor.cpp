@@ -2,6 +2,35 @@
 
 #include "editor/Palette.h"
 
+namespace
+{
+// Paints the canvas exactly as JUCE paints a component without a cache, and says how long each
+// paint took: all of the editor's drawing in a window paint pass.
+class TimedPaint final : public juce::CachedComponentImage
+{
+public:
+    TimedPaint (juce::Component& c, std::function<void (double seconds)> painted)
+        : owner (c), onPainted (std::move (painted))
+    {
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        const double began = juce::Time::getMillisecondCounterHiRes();
+        owner.paintEntireComponent (g, false);
+        onPainted ((juce::Time::getMillisecondCounterHiRes() - began) * 0.001);
+    }
+
+    bool invalidateAll() override { return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { return true; }
+    void releaseResources() override {}
+
+private:
+    juce::Component& owner;
+    std::function<void (double)> onPainted;
+};
+} // namespace
+
 VexotuneEditor::VexotuneEditor (VexotuneProcessor& p)
     : juce::AudioProcessorEditor (p),
       vexotuneProcessor (p),
@@ -17,6 +46,7 @@ VexotuneEditor::VexotuneEditor (VexotuneProcessor& p)
     setOpaque (true);
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (content);
+    content.setCachedComponentImage (new TimedPaint (content, [this] (double seconds) { paintSecondsSinceFrame += seconds; }));
 
     setResizable (true, true);
     setResizeLimits (minimumWidth, 420, maximumWidth, 1260);
@@ -56,14 +86,19 @@ void VexotuneEditor::onVBlank (double timeStamp)
     float dt = 1.0f / 30.0f;
     if (lastFrameTime > 0.0)
     {
+        // At most about 31 frames a second (every second vblank at 60 Hz). Where painting is slow
+        // (a large window on a slow machine) frames come further apart, so that painting takes at
+        // most half of the message thread and the host's own window and the pointer stay responsive.
+        const double interval = juce::jmax (1.0 / 31.0, 2.0 * paintSecondsSinceFrame);
         const double elapsed = timeStamp - lastFrameTime;
-        if (elapsed < 1.0 / 31.0)
-            return; // at most about 31 frames a second: every second vblank at 60 Hz
+        if (elapsed < interval)
+            return;
 
         dt = (float) juce::jlimit (0.0, 0.1, elapsed); // no jumps after a stall or a hidden window
     }
 
     lastFrameTime = timeStamp;
+    paintSecondsSinceFrame = 0.0;
     content.tick (dt);
 }
 

@@ -144,7 +144,8 @@ public:
     Content& getContent() noexcept { return content; }
 
     // Called by the vblank attachment with the display's time stamp in seconds; ticks the
-    // content at most about 31 times a second. Tests call it with their own clock.
+    // content at most about 31 times a second, and less often when painting a frame takes over
+    // half of the time between frames. Tests call it with their own clock.
     void onVBlank (double timeStamp);
 
 private:
@@ -153,6 +154,7 @@ private:
     Content content;
     juce::VBlankAttachment vblank;
     double lastFrameTime = 0.0;
+    double paintSecondsSinceFrame = 0.0; // the canvas's paints since the last frame
     bool ready = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexotuneEditor)

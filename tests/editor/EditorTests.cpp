@@ -283,6 +283,39 @@ TEST_F (EditorTest, FramesRunAtMostAbout31ASecondWithoutJumps)
     });
 }
 
+TEST_F (EditorTest, SlowPaintingSpacesTheFramesOut)
+{
+    // A window whose every paint takes at least 40 ms, as a large one on a slow machine: frames at
+    // least 80 ms apart leave the message thread half its time for the host and the pointer.
+    struct SlowToPaint : juce::Component
+    {
+        void paint (juce::Graphics&) override { juce::Thread::sleep (40); }
+    };
+    SlowToPaint slow;
+    open();
+    test::onMessageThread ([&]
+    {
+        content().addAndMakeVisible (slow);
+        slow.setBounds (0, 0, 10, 10);
+
+        // One simulated second of vblanks at 60 Hz; the window paints after every frame.
+        double clock = 1000.0;
+        const int before = content().getFrameCount();
+        for (int i = 0; i < 60; ++i)
+        {
+            const int framesSoFar = content().getFrameCount();
+            clock += 1.0 / 60.0;
+            editor->onVBlank (clock);
+            if (content().getFrameCount() != framesSoFar)
+                editor->createComponentSnapshot ({ 0, 0, 10, 10 });
+        }
+        const int frames = content().getFrameCount() - before;
+        EXPECT_LE (frames, 13);
+        EXPECT_GE (frames, 2); // slower, never stopped
+        content().removeChildComponent (&slow);
+    });
+}
+
 TEST_F (EditorTest, TheFrameLoopRunsOnScreen)
 {
     open();
