@@ -169,6 +169,15 @@ EOF
     rm -rf "$deps/win-libs-build"
     touch "$libs/.vexotune-ready"
 fi
+# The libraries' own .pc files name the folder they were built in; make every path in them follow
+# `prefix`, which the wrapper's --define-prefix takes from where the folder is now, so that a
+# checkout (deps/ with it) can move.
+for pc in "$libs"/lib/pkgconfig/*.pc; do
+    built_in="$(sed -n 's/^prefix=//p' "$pc")"
+    if [ "$built_in" != /usr ] && [ -n "$built_in" ]; then
+        sed -i "/^prefix=/! s|$built_in|\${prefix}|g" "$pc"
+    fi
+done
 
 # 4. The validator for Windows, from the same SDK tarballs as the Linux one. The SDK tells the
 #    platform before project() reads the toolchain file, so it is told Windows up front; the
