@@ -277,50 +277,78 @@ TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)
 }
 // Found by fuzzing: JUCE's readers allocate and walk a metadata chunk by the length in its header,
 // so a "smpl" chunk claiming gigabytes in a small file took minutes. Only the samples may be cut.
+// Its AIFF reader also reads as many comments or markers as a chunk counts, past the chunk's end:
+// a file of empty "COMT" chunks took seconds each.
 TEST_F (RendererTest, AudioFilesWhoseChunksRunPastTheEnd)
 {
-    const auto writeAiff = [this] (const juce::File& file)
+    const auto writeAiff = [this] (const juce::File& file, const juce::StringPairArray& metadata)
     {
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         juce::AiffAudioFormat aiff;
-        std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (stream.get(), 48000.0, 2, 16, metadata, 0));
         if (writer == nullptr)
             return false;
         stream.release(); // now owned by the writer
         return writer->writeFromAudioSampleBuffer (stereo, 0, 4800);
     };
     const auto aiffInput = folder.getChildFile ("in.aiff");
-    ASSERT_TRUE (writeAiff (aiffInput));
+    ASSERT_TRUE (writeAiff (aiffInput, {}));
 
     // The file with a chunk appended whose header claims `claimed` bytes, the container's own
     // length grown to match so that JUCE's reader goes on to it.
-    const auto withChunk = [this] (const juce::File& source, const char* id, uint32_t claimed, bool bigEndian)
+    const auto withChunk = [this] (const juce::File& source, const char* id, uint32_t claimed, bool bigEndian,
+                                   uint8_t fill = 0)
     {
         juce::MemoryBlock bytes;
         source.loadFileAsData (bytes);
         juce::MemoryOutputStream out (bytes, true);
         out.write (id, 4);
         bigEndian ? out.writeIntBigEndian ((int) claimed) : out.writeInt ((int) claimed);
-        out.writeRepeatedByte (0, 40);
+        out.writeRepeatedByte (fill, 40);
         out.flush();
         auto* container = static_cast<uint8_t*> (bytes.getData()) + 4;
         const auto length = (uint32_t) bytes.getSize() - 8;
         for (int i = 0; i < 4; ++i)
             container[bigEndian ? 3 - i : i] = (uint8_t) (length >> (8 * i));
-        const auto file = folder.getChildFile (juce::String ("damaged-") + id + source.getFileExtension());
+        const auto file = folder.getChildFile (juce::String ("damaged-") + id + "-" + juce::String (claimed) + source.getFileExtension());
         file.replaceWithData (bytes.getData(), bytes.getSize());
         return file;
     };
 
-    struct Case { juce::File file; const char* chunk; };
-    const Case refused[] = { { withChunk (input, "smpl", 0xffffff00u, false), "smpl" },
-                             { withChunk (input, "LIST", 6959872u, false), "LIST" },
-                             { withChunk (aiffInput, "COMT", 0x7fffff00u, true), "COMT" } };
+    struct Case { juce::File file; const char* damage; };
+    const Case refused[] = {
+        { withChunk (input, "smpl", 0xffffff00u, false), "\"smpl\" chunk runs past the end" },
+        { withChunk (input, "LIST", 6959872u, false), "\"LIST\" chunk runs past the end" },
+        { withChunk (aiffInput, "COMT", 0x7fffff00u, true), "\"COMT\" chunk runs past the end" },
+        { withChunk (aiffInput, "COMT", 10, true, 0xff), "\"COMT\" chunk counts more entries than it holds" }, // 65535
+        { withChunk (aiffInput, "MARK", 0, true), "\"MARK\" chunk counts more entries than it holds" },
+    };
     for (const auto& c : refused)
     {
         juce::String error;
-        EXPECT_EQ (vexotune::host::openAudioFile (c.file, error), nullptr) << c.chunk;
-        EXPECT_TRUE (error.contains (juce::String ("\"") + c.chunk + "\" chunk runs past the end")) << error;
+        EXPECT_EQ (vexotune::host::openAudioFile (c.file, error), nullptr) << c.damage;
+        EXPECT_TRUE (error.contains (c.damage)) << c.damage << ": " << error;
+    }
+
+    // Markers and comments as JUCE writes them still open.
+    juce::StringPairArray marked;
+    marked.set ("NumCuePoints", "2");
+    marked.set ("Cue0Identifier", "1");
+    marked.set ("Cue0Offset", "100");
+    marked.set ("Cue1Identifier", "2");
+    marked.set ("Cue1Offset", "2000");
+    marked.set ("CueLabel0Text", "verse");
+    marked.set ("CueLabel1Text", "chorus");
+    marked.set ("NumCueNotes", "1");
+    marked.set ("CueNote0Text", "take 3");
+    const auto markedAiff = folder.getChildFile ("marked.aiff");
+    ASSERT_TRUE (writeAiff (markedAiff, marked));
+    {
+        juce::String error;
+        const auto reader = vexotune::host::openAudioFile (markedAiff, error);
+        ASSERT_NE (reader, nullptr) << error;
+        EXPECT_EQ (reader->metadataValues["NumCueNotes"], "1");
+        EXPECT_EQ (reader->metadataValues["NumCuePoints"], "2");
     }
 
     // A recording cut short, its sample data ending early, still opens.

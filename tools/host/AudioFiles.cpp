@@ -9,8 +9,11 @@ namespace
 // JUCE's WAV and AIFF readers allocate and walk each metadata chunk by the length its header
 // gives, so a damaged length (a 6 MB "smpl" chunk in a 200-byte file, or 4 GB) takes seconds to
 // minutes and gigabytes to read. Only the sample data may run past the end: a recording cut
-// short still plays. Returns the first metadata chunk that does not fit, or an empty string.
-juce::String metadataChunkPastEnd (const juce::File& file)
+// short still plays. The AIFF reader also reads as many comments ("COMT") or markers ("MARK") as
+// a chunk's count says, past its end if need be: 65535 of them for each empty chunk, and a small
+// file holds thousands of those. Each entry takes at least 8 bytes after the 2-byte count.
+// Returns what is wrong with the first damaged metadata chunk, or an empty string.
+juce::String damagedMetadataChunk (const juce::File& file)
 {
     juce::FileInputStream in (file);
     if (! in.openedOk())
@@ -32,6 +35,7 @@ juce::String metadataChunkPastEnd (const juce::File& file)
         in.read (id, 4);
         const auto length = (juce::int64) (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
         const auto name = juce::String (id, 4);
+        const auto quoted = "\"" + name.trimEnd() + "\" chunk";
         const auto end = in.getPosition() + length + (length & 1);
         if (name == sampleData)
         {
@@ -40,7 +44,13 @@ juce::String metadataChunkPastEnd (const juce::File& file)
         }
         else if (in.getPosition() + length > fileSize)
         {
-            return name;
+            return quoted + " runs past the end";
+        }
+        else if (! riff && (name == "COMT" || name == "MARK"))
+        {
+            const auto entries = length >= 2 ? (juce::int64) (juce::uint16) in.readShortBigEndian() : 0;
+            if (length < 2 || 2 + 8 * entries > length)
+                return quoted + " counts more entries than it holds";
         }
         in.setPosition (end);
     }
@@ -80,9 +90,9 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
         return nullptr;
     }
 
-    if (const auto chunk = metadataChunkPastEnd (file); chunk.isNotEmpty())
+    if (const auto damage = damagedMetadataChunk (file); damage.isNotEmpty())
     {
-        error = "damaged audio file: its \"" + chunk.trimEnd() + "\" chunk runs past the end: " + file.getFullPathName();
+        error = "damaged audio file: its " + damage + ": " + file.getFullPathName();
         return nullptr;
     }
 
