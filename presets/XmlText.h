@@ -56,12 +56,20 @@ inline bool hasProcessingInstructionAfterDeclaration (const juce::String& text)
     return rest.contains ("<?");
 }
 
+// JUCE expands the entities a document type declaration defines, and an entity built from others
+// can make it loop until memory runs out (a 1 KB preset file did). The plug-in writes none.
+inline bool hasDocumentTypeDeclaration (const juce::String& text)
+{
+    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+}
+
 // The parsed XML, or nullptr for text that is not well-formed XML or not strict UTF-8, or that
-// holds a processing instruction after the declaration.
+// holds a processing instruction after the declaration or a document type declaration.
 inline std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
     const auto* bytes = text.toRawUTF8();
-    if (! isStrictUtf8 (bytes, std::strlen (bytes)) || hasProcessingInstructionAfterDeclaration (text))
+    if (! isStrictUtf8 (bytes, std::strlen (bytes)) || hasProcessingInstructionAfterDeclaration (text)
+        || hasDocumentTypeDeclaration (text))
         return nullptr;
     auto xml = juce::parseXML (text);
     if (xml != nullptr && hasRepeatedAttribute (*xml))

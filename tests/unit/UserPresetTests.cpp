@@ -178,18 +178,26 @@ TEST_F (UserPresetTest, AValueThatIsNotANumberLoadsAsTheDefault)
     EXPECT_EQ (processor->getPresetName(), "Nan Values");
 }
 
-TEST_F (UserPresetTest, APresetFileReadsNoOtherFile)
+TEST_F (UserPresetTest, APresetFileWithADocumentTypeIsRefused)
 {
-    // A DOCTYPE naming another file (it could as well be /dev/zero, which never ends).
+    // A DOCTYPE naming another file (it could as well be /dev/zero, which never ends), and one whose
+    // entities, built from each other, made JUCE's parser loop until memory ran out (found by
+    // fuzzing). The plug-in writes neither; the settings stay as they were.
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (folder.getChildFile ("other.dtd").replaceWithText ("<!ENTITY w \"7.0\">"));
-    const auto file = folder.getChildFile ("Doctype.vexotune");
-    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE Vexotune SYSTEM \"other.dtd\">\n"
-                                       "<Vexotune><PARAM id=\"wheel\" value=\"&w;\"/><PARAM id=\"mix\" value=\"50\"/></Vexotune>"));
+    const char* const doctypes[] = { "<!DOCTYPE Vexotune SYSTEM \"other.dtd\">",
+                                     "<!doctype Vexotune [<!ENTITY v \"7\"><!ENTITY w \"&v;&v;&v;\">]>" };
+    for (const auto* doctype : doctypes)
+    {
+        setPlain (ParameterIDs::mix, 80.0f);
+        const auto file = folder.getChildFile ("Doctype.vexotune");
+        ASSERT_TRUE (file.replaceWithText (juce::String ("<?xml version=\"1.0\"?>\n") + doctype + "\n"
+                                           "<Vexotune><PARAM id=\"wheel\" value=\"&w;\"/><PARAM id=\"mix\" value=\"50\"/></Vexotune>"));
 
-    ASSERT_TRUE (load (file));
-    EXPECT_NE (plain (ParameterIDs::wheel), 7.0f);
-    EXPECT_FLOAT_EQ (plain (ParameterIDs::mix), 50.0f);
+        EXPECT_FALSE (load (file)) << doctype;
+        EXPECT_FLOAT_EQ (plain (ParameterIDs::wheel), 0.0f) << doctype;
+        EXPECT_FLOAT_EQ (plain (ParameterIDs::mix), 80.0f) << doctype;
+    }
 }
 
 TEST_F (UserPresetTest, AFailedWriteReturnsFalseAndKeepsTheIdentity)
