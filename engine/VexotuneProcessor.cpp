@@ -132,9 +132,21 @@ int VexotuneProcessor::latencyFor (double rate, float grainMs)
 
 void VexotuneProcessor::updateLatency()
 {
-    const auto latency = latencyFor (preparedRate.load(), grainValue->load());
-    latencySamples.store (latency);
-    setLatencySamples (latency);
+    // Loads, prepareToPlay and the grain poll may report from different threads at once, and
+    // JUCE's own latency field is a plain int. One thread reports at a time; a thread that finds
+    // another reporting leaves its request behind, and the reporter computes again for it, so the
+    // last report always follows the last change and no thread ever waits.
+    latencyReportRequested.store (true);
+    while (latencyReportRequested.load() && ! latencyReporterBusy.exchange (true))
+    {
+        while (latencyReportRequested.exchange (false))
+        {
+            const auto latency = latencyFor (preparedRate.load(), grainValue->load());
+            latencySamples.store (latency);
+            setLatencySamples (latency);
+        }
+        latencyReporterBusy.store (false);
+    }
 }
 
 void VexotuneProcessor::reportLoadedLatency()

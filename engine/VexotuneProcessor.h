@@ -230,6 +230,8 @@ private:
 
     PitchShifter shifter;
     std::atomic<double> preparedRate { 44100.0 }; // the shifter's rate, readable off the audio thread
+    std::atomic<bool> latencyReportRequested { false }; // see updateLatency()
+    std::atomic<bool> latencyReporterBusy { false };
 
     std::atomic<uint32_t> grainChanges { 0 }; // bumped on every grain change, from any thread
     uint32_t grainChangesSeen = 0;            // message thread only, like the two below

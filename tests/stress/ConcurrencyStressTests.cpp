@@ -105,6 +105,9 @@ TEST (ConcurrencyStress, AudioAutomationStateRestoresAndTheEditorAllAtOnce)
     for (auto* thread : { &audio, &automation, &restores })
         thread->join();
 
+    // Loads on two threads reported their latency at once: the host must be left with the last one.
+    EXPECT_EQ (processor->getLatencySamples(), processor->latencySamples.load());
+
     test::onMessageThread ([&]
     {
         applyTheme (0);
