@@ -24,6 +24,7 @@ juce::File documentsFolder()
 }
 
 constexpr size_t maxPresetNameBytes = 224;
+constexpr int maxPresetNameCharacters = 128;
 
 bool isWindowsDeviceName (const juce::String& name)
 {
@@ -71,8 +72,10 @@ juce::String legalPresetFileName (const juce::String& typed)
     if (name.isNotEmpty() && isWindowsDeviceName (name))
         name = "_" + name;
     // File systems hold 255 bytes per name, and 128 characters of most scripts take more in UTF-8.
-    // The save first writes "<name>_temp<8 hex digits>.vexotune": keep room for that too.
-    while (name.getNumBytesAsUTF8() > maxPresetNameBytes)
+    // The save first writes "<name>_temp<8 hex digits>.vexotune": keep room for that too. The
+    // character cap is createLegalFileName's own: a device name's "_" must not push the name past
+    // it, or saving again under the name shown would cut it once more and write another file.
+    while (name.getNumBytesAsUTF8() > maxPresetNameBytes || name.length() > maxPresetNameCharacters)
         name = name.dropLastCharacters (1).trimEnd();
     return name;
 }

@@ -223,7 +223,7 @@ int fuzzPresetName (const uint8_t* data, size_t size)
     if (name.isEmpty())
         return 0;
 
-    fuzzCheck (! name.containsAnyOf ("/\\:*?\"<>|") && ! name.startsWithChar ('~') && name.length() <= 129,
+    fuzzCheck (! name.containsAnyOf ("/\\:*?\"<>|") && ! name.startsWithChar ('~') && name.length() <= 128,
                "a legal preset name holds a character illegal in file names, a leading ~ or is too long");
 
     auto& processor = freshProcessor();

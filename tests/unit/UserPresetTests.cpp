@@ -239,6 +239,16 @@ TEST_F (UserPresetTest, TypedNamesNeverLeaveThePresetFolder)
     EXPECT_EQ (legalPresetFileName ("~ ~x"), "x"); // a "~" bared by trimming the first one
     EXPECT_EQ (legalPresetFileName (juce::String::repeatedString ("x", 300)).length(), 128);
 
+    // A legal name stays as it is when made legal again, so saving under the name shown overwrites
+    // that preset instead of writing another.
+    const auto xs = juce::String::repeatedString ("x", 200);
+    for (const auto& typed : { "CON." + xs, "~ com1." + xs, xs + ".ext", "LPT2 " + xs })
+    {
+        const auto legal = legalPresetFileName (typed);
+        EXPECT_LE (legal.length(), 128) << typed;
+        EXPECT_EQ (legalPresetFileName (legal), legal) << typed;
+    }
+
     // Nothing was written anywhere else under the home folder.
     for (const auto& file : home.findChildFiles (juce::File::findFiles, true))
         EXPECT_TRUE (file.isAChildOf (folder)) << file.getFullPathName();
