@@ -41,6 +41,12 @@ fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# The preset targets write a file for every input and JUCE syncs each file it writes: on a disk
+# that a build is also writing to, that wait cut preset_name to a third of its speed. A RAM
+# folder makes the sync free.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 export UBSAN_OPTIONS="print_stacktrace=1"
 corpus="$root/tests/fuzz/corpus"
 for target in "${targets[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/FuzzText.h"
+#include "tests/fuzz/ScratchFolder.h"
 
 #include "tools/host/AudioFiles.h"
 #include "tools/render/RenderOptions.h"
@@ -48,13 +49,6 @@ bool wholeNumberKept (const juce::StringArray& arguments, const juce::String& op
     const auto exact = decimalValue (*text);
     return exact && juce::exactlyEqual (*exact, (double) parsed);
 }
-
-juce::File scratchFolder()
-{
-    static const juce::TemporaryFile folder ("vexotune-fuzz");
-    folder.getFile().createDirectory();
-    return folder.getFile();
-}
 } // namespace
 
 int fuzzRenderOptions (const uint8_t* data, size_t size)
@@ -89,7 +83,7 @@ int fuzzRenderOptions (const uint8_t* data, size_t size)
 
 int fuzzAudioFile (const uint8_t* data, size_t size)
 {
-    const auto file = scratchFolder().getChildFile ("fuzzed.wav");
+    const auto file = fuzzScratchFolder().getChildFile ("fuzzed.wav");
     fuzzCheck (file.replaceWithData (data, size), "could not write the audio file");
 
     juce::String error;

@@ -2,6 +2,7 @@
 
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/FuzzText.h"
+#include "tests/fuzz/ScratchFolder.h"
 
 #include "engine/VexotuneProcessor.h"
 #include "presets/UserPresets.h"
@@ -153,13 +154,6 @@ VexotuneProcessor& freshProcessor()
     static FuzzedProcessor fuzzed;
     return fuzzed.reset();
 }
-
-juce::File scratchFolder()
-{
-    static const juce::TemporaryFile folder ("vexotune-fuzz");
-    folder.getFile().createDirectory();
-    return folder.getFile();
-}
 } // namespace
 
 int fuzzStateChunk (const uint8_t* data, size_t size)
@@ -196,7 +190,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
     auto& processor = freshProcessor();
     const auto before = snapshotOf (processor);
 
-    const auto file = scratchFolder().getChildFile ("Fuzzed.vexotune");
+    const auto file = fuzzScratchFolder().getChildFile ("Fuzzed.vexotune");
     fuzzCheck (file.replaceWithData (data, size), "could not write the preset file");
     const bool loaded = processor.loadUserPreset (file);
     file.deleteFile();
@@ -227,7 +221,7 @@ int fuzzPresetName (const uint8_t* data, size_t size)
                "a legal preset name holds a character illegal in file names, a leading ~ or is too long");
 
     auto& processor = freshProcessor();
-    const auto folder = scratchFolder().getChildFile ("Presets");
+    const auto folder = fuzzScratchFolder().getChildFile ("Presets");
     const auto file = folder.getChildFile (name + userPresetExtension);
     fuzzCheck (file.getParentDirectory() == folder, "a legal preset name leads out of the preset folder");
     fuzzCheck (processor.saveUserPreset (file), "a preset with a legal name could not be saved");
