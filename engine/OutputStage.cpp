@@ -5,6 +5,8 @@
 
 #include "engine/Smoothing.h"
 
+#include <algorithm>
+
 float VexotuneProcessor::mixOutput (juce::AudioBuffer<float>& buffer, int numCh, int numSamples, const BlockSettings& s)
 {
     const float k = onePoleCoefficient (sampleRate, 0.02);
@@ -37,6 +39,8 @@ float VexotuneProcessor::mixOutput (juce::AudioBuffer<float>& buffer, int numCh,
         }
     }
 
+    applyBypass (buffer, numCh, numSamples);
+
     // The mono output, for the meter and the editor.
     float* mono = monoBuffer.data();
     const float monoScale = 1.0f / (float) juce::jmax (1, numCh);
@@ -47,6 +51,32 @@ float VexotuneProcessor::mixOutput (juce::AudioBuffer<float>& buffer, int numCh,
 
     const auto range = juce::FloatVectorOperations::findMinAndMax (mono, numSamples);
     return juce::jmax (-range.getStart(), range.getEnd());
+}
+
+void VexotuneProcessor::applyBypass (juce::AudioBuffer<float>& buffer, int numCh, int numSamples)
+{
+    const float target = bypassTarget ? 1.0f : 0.0f;
+    if (juce::exactlyEqual (bypassAmount, target) && ! bypassTarget)
+        return;
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const auto* const* dryChannels = dryBuffer.getArrayOfReadPointers();
+    if (juce::exactlyEqual (bypassAmount, target))
+    {
+        // Fully bypassed: the input, delayed by the latency, at unity gain.
+        for (int ch = 0; ch < numCh; ++ch)
+            std::copy (dryChannels[ch], dryChannels[ch] + numSamples, channels[ch]);
+        return;
+    }
+
+    // A linear fade over a few milliseconds between the effect's output and the aligned input.
+    const float step = (float) (1.0 / juce::jmax (1.0, bypassFadeSeconds * sampleRate));
+    for (int i = 0; i < numSamples; ++i)
+    {
+        bypassAmount = target > bypassAmount ? juce::jmin (target, bypassAmount + step) : juce::jmax (target, bypassAmount - step);
+        for (int ch = 0; ch < numCh; ++ch)
+            channels[ch][i] += (dryChannels[ch][i] - channels[ch][i]) * bypassAmount;
+    }
 }
 
 void VexotuneProcessor::feedOutputToEditor (int numSamples, bool feedEditor, const RingRegions& ring)

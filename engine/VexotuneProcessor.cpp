@@ -157,7 +157,19 @@ void VexotuneProcessor::reportLoadedLatency()
 
 void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    process (buffer, false);
+}
+
+void VexotuneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The shifter keeps running, so it has the recent input when the effect comes back.
+    process (buffer, true);
+}
+
+void VexotuneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
     juce::ScopedNoDenormals noDenormals;
+    bypassTarget = bypassed;
 
     const int totalIn = getTotalNumInputChannels();
     const int totalOut = getTotalNumOutputChannels();
@@ -213,6 +225,7 @@ void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         smoothedWheel = settings.wheel;
         smoothedMix = settings.mix;
         smoothedGain = settings.gain;
+        bypassAmount = bypassed ? 1.0f : 0.0f;
         shifter.jumpToGrain (settings.grainSamples);
     }
 
@@ -249,7 +262,7 @@ void VexotuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     renderPitchTargets (settings, numSamples);
 
-    const bool needDry = needsDrySignal (mixValue->load(), smoothedMix);
+    const bool needDry = needsDrySignal (mixValue->load(), smoothedMix) || bypassed || bypassAmount > 0.0f;
     shifter.process (buffer.getArrayOfWritePointers(), dryBuffer.getArrayOfWritePointers(), numCh, numSamples,
                      ratioBuffer.data(), needDry);
 

@@ -36,6 +36,11 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // A host's bypass (the VST3 wrapper's bypass parameter, the LV2 enable port): the input
+    // delayed by the reported latency, so the track stays in time, faded in and out.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
+    static constexpr double bypassFadeSeconds = 0.005;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     double getTailLengthSeconds() const override { return 0.25; }
@@ -190,6 +195,7 @@ private:
         double grainSamples = 0.0;
     };
 
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed);
     static double grainSamplesFor (double rate, float grainMs);
     BlockSettings readBlockSettings (float bpm) const;
     void syncStepClock (const BlockSettings& settings, bool playing, std::optional<double> ppq);
@@ -207,6 +213,8 @@ private:
     // returns its peak.
     float mixOutput (juce::AudioBuffer<float>& buffer, int numCh, int numSamples, const BlockSettings& settings);
     void feedOutputToEditor (int numSamples, bool feedEditor, const RingRegions& ring);
+    // Fades the output towards the aligned dry signal while bypassed, and back.
+    void applyBypass (juce::AudioBuffer<float>& buffer, int numCh, int numSamples);
 
     std::atomic<float>* wheelValue = nullptr;
     std::atomic<float>* lowLimitValue = nullptr;
@@ -253,6 +261,8 @@ private:
     float smoothedWheel = 0.0f;
     float smoothedMix = 1.0f;
     float smoothedGain = 1.0f;
+    float bypassAmount = 0.0f; // 0 = the effect, 1 = the aligned dry signal
+    bool bypassTarget = false;
     bool firstBlockSincePrepare = true;
     std::array<float, numStepParameters> randomStepValues {};
     juce::Random patternRandom;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 
 namespace
 {
@@ -195,5 +198,65 @@ TEST_F (HostedPluginTest, AStateMovesToASecondInstance)
     EXPECT_EQ (copied->getStringAttribute ("presetName"), "Hyperpop Flip");
     EXPECT_EQ (copied->getStringAttribute ("dirty"), "1");
     test::onMessageThread ([&] { second.reset(); });
+}
+
+// A host's bypass (the bypass parameter JUCE's VST3 wrapper adds) keeps the track in time: the
+// input delayed by exactly the reported latency, and switching in and out fades instead of
+// jumping between the shifted and the dry signal.
+TEST_F (HostedPluginTest, BypassKeepsTheTrackInTimeAndSwitchesWithoutAClick)
+{
+    prepare (2);
+    const int latency = plugin->getLatencySamples();
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    const vexotune::host::ParameterIndex index (*plugin);
+    juce::String problem;
+    const auto* wheel = index.find ("wheel");
+    wheel->parameter->setValueNotifyingHost (*vexotune::host::ParameterIndex::toNormalised (*wheel, "7", problem));
+
+    constexpr int blockSize = 512;
+    juce::MidiBuffer midi;
+    const auto run = [&] (const std::vector<float>& input, const std::function<void (int block)>& beforeBlock)
+    {
+        std::vector<float> output (input.size());
+        juce::AudioBuffer<float> block (2, blockSize);
+        for (int start = 0; start + blockSize <= (int) input.size(); start += blockSize)
+        {
+            beforeBlock (start / blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, input.data() + start, blockSize);
+            plugin->processBlock (block, midi);
+            std::copy (block.getReadPointer (0), block.getReadPointer (0) + blockSize, output.begin() + start);
+        }
+        return output;
+    };
+
+    // Bypassed throughout: the delayed input, sample for sample, although the wheel is at +7 st.
+    const auto noise = test::makeNoise (48 * blockSize, 0.5f, 7);
+    bypass->setValueNotifyingHost (1.0f);
+    const auto bypassed = run (noise, [] (int) {});
+    for (int i = latency; i < (int) noise.size(); ++i)
+        ASSERT_EQ (bypassed[(size_t) i], noise[(size_t) (i - latency)]) << i;
+
+    // A sine with the bypass switched every 20 blocks: no sample-to-sample step larger than the
+    // steady signals' own (the shifted sine a fifth up is the steeper one), plus what a 5 ms
+    // fade between two half-scale signals adds.
+    const auto sine = test::makeSine (440.0, 48000.0, 400 * blockSize, 0.5f);
+    const auto toggled = run (sine, [&] (int block) { bypass->setValueNotifyingHost (block / 20 % 2 == 0 ? 0.0f : 1.0f); });
+    const float shiftedSlope = 0.5f * juce::MathConstants<float>::twoPi * 440.0f * 1.4983f / 48000.0f;
+    const float fadeStep = 1.0f / (0.005f * 48000.0f);
+    float largestStep = 0.0f;
+    int where = 0;
+    for (size_t i = (size_t) latency + 4800; i < toggled.size(); ++i)
+    {
+        const auto step = std::abs (toggled[i] - toggled[i - 1]);
+        if (step > largestStep)
+        {
+            largestStep = step;
+            where = (int) i;
+        }
+    }
+    EXPECT_LT (largestStep, shiftedSlope * 1.1f + fadeStep) << "at sample " << where;
+    wheel->parameter->setValueNotifyingHost (*vexotune::host::ParameterIndex::toNormalised (*wheel, "0", problem));
 }
 } // namespace
