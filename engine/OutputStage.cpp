@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-float VexotuneProcessor::mixOutput (juce::AudioBuffer<float>& buffer, int numCh, int numSamples, const BlockSettings& s)
+float VexotuneProcessor::mixOutput (juce::AudioBuffer<float>& buffer, int numCh, int numSamples, const BlockSettings& s,
+                                     bool bypassed)
 {
     const float k = onePoleCoefficient (sampleRate, 0.02);
     auto* const* channels = buffer.getArrayOfWritePointers();
@@ -39,7 +40,7 @@ float VexotuneProcessor::mixOutput (juce::AudioBuffer<float>& buffer, int numCh,
         }
     }
 
-    applyBypass (buffer, numCh, numSamples);
+    applyBypass (buffer, numCh, numSamples, bypassed);
 
     // The mono output, for the meter and the editor.
     float* mono = monoBuffer.data();
@@ -53,15 +54,15 @@ float VexotuneProcessor::mixOutput (juce::AudioBuffer<float>& buffer, int numCh,
     return juce::jmax (-range.getStart(), range.getEnd());
 }
 
-void VexotuneProcessor::applyBypass (juce::AudioBuffer<float>& buffer, int numCh, int numSamples)
+void VexotuneProcessor::applyBypass (juce::AudioBuffer<float>& buffer, int numCh, int numSamples, bool bypassed)
 {
-    const float target = bypassTarget ? 1.0f : 0.0f;
-    if (juce::exactlyEqual (bypassAmount, target) && ! bypassTarget)
+    const float target = bypassed ? 1.0f : 0.0f;
+    if (! bypassed && bypassAmount <= 0.0f)
         return;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
     const auto* const* dryChannels = dryBuffer.getArrayOfReadPointers();
-    if (juce::exactlyEqual (bypassAmount, target))
+    if (bypassed && bypassAmount >= 1.0f)
     {
         // Fully bypassed: the input, delayed by the latency, at unity gain.
         for (int ch = 0; ch < numCh; ++ch)

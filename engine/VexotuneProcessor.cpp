@@ -169,7 +169,6 @@ void VexotuneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
 void VexotuneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     juce::ScopedNoDenormals noDenormals;
-    bypassTarget = bypassed;
 
     const int totalIn = getTotalNumInputChannels();
     const int totalOut = getTotalNumOutputChannels();
@@ -266,7 +265,7 @@ void VexotuneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed
     shifter.process (buffer.getArrayOfWritePointers(), dryBuffer.getArrayOfWritePointers(), numCh, numSamples,
                      ratioBuffer.data(), needDry);
 
-    const float blockOutputPeak = mixOutput (buffer, numCh, numSamples, settings);
+    const float blockOutputPeak = mixOutput (buffer, numCh, numSamples, settings, bypassed);
     feedOutputToEditor (numSamples, feedEditor, ring);
 
     if (feedEditor)

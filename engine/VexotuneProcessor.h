@@ -211,10 +211,11 @@ private:
 
     // Mixes the dry signal in, applies the gain, leaves the mono output in monoBuffer and
     // returns its peak.
-    float mixOutput (juce::AudioBuffer<float>& buffer, int numCh, int numSamples, const BlockSettings& settings);
+    float mixOutput (juce::AudioBuffer<float>& buffer, int numCh, int numSamples, const BlockSettings& settings,
+                     bool bypassed);
     void feedOutputToEditor (int numSamples, bool feedEditor, const RingRegions& ring);
     // Fades the output towards the aligned dry signal while bypassed, and back.
-    void applyBypass (juce::AudioBuffer<float>& buffer, int numCh, int numSamples);
+    void applyBypass (juce::AudioBuffer<float>& buffer, int numCh, int numSamples, bool bypassed);
 
     std::atomic<float>* wheelValue = nullptr;
     std::atomic<float>* lowLimitValue = nullptr;
@@ -262,7 +263,6 @@ private:
     float smoothedMix = 1.0f;
     float smoothedGain = 1.0f;
     float bypassAmount = 0.0f; // 0 = the effect, 1 = the aligned dry signal
-    bool bypassTarget = false;
     bool firstBlockSincePrepare = true;
     std::array<float, numStepParameters> randomStepValues {};
     juce::Random patternRandom;
