@@ -83,8 +83,19 @@ double VexotuneProcessor::grainSamplesFor (double rate, float grainMs)
     return juce::jlimit (8.0, 220.0, (double) grainMs) * 0.001 * rate;
 }
 
+void VexotuneProcessor::addListener (juce::AudioProcessorListener* listener)
+{
+    juce::AudioProcessor::addListener (hostCallbackGate.standInFor (listener));
+}
+
+void VexotuneProcessor::removeListener (juce::AudioProcessorListener* listener)
+{
+    juce::AudioProcessor::removeListener (hostCallbackGate.releaseStandInFor (listener));
+}
+
 void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPerBlock)
 {
+    const HostCallbackGate::Scope hostCall (HostCallbackGate::HostCall::prepare);
     const int channels = juce::jmax (1, getTotalNumOutputChannels());
     sampleRate = rate;
 
@@ -116,10 +127,12 @@ void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPe
     currentSampleRate.store ((float) rate);
 
     updateLatency();
+    hostCallbackGate.tellHeldLatencyNow();
 }
 
 void VexotuneProcessor::releaseResources()
 {
+    const HostCallbackGate::Scope hostCall (HostCallbackGate::HostCall::prepare);
     stopTimer();
     audioPrepared.store (false);
 }

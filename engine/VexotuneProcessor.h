@@ -2,8 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/HostCallbackGate.h"
 #include "engine/Parameters.h"
 #include "engine/PitchShifter.h"
+#include "engine/Vst3HostLink.h"
 
 #include <array>
 #include <atomic>
@@ -60,6 +62,12 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // A host's wrapper listens through the gate, so that nothing calls back into the host from
+    // inside a call the host is making.
+    void addListener (juce::AudioProcessorListener* listener) override;
+    void removeListener (juce::AudioProcessorListener* listener) override;
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &vst3HostLink; }
 
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -131,6 +139,8 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
+    HostCallbackGate hostCallbackGate { *this };
+    Vst3HostLink vst3HostLink;
 
     // Display feeds: written by the audio thread, read by the editor.
     std::atomic<float> currentPitch { 0.0f };

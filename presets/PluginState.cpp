@@ -78,6 +78,8 @@ void VexotuneProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void VexotuneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const HostCallbackGate::Scope hostCall (HostCallbackGate::HostCall::stateRestore);
+
     // Anything that is not our own state is ignored and changes nothing.
     const auto xml = parseStateChunk (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))

@@ -17,6 +17,8 @@ int VexotuneProcessor::getCurrentProgram()
 
 void VexotuneProcessor::setCurrentProgram (int index)
 {
+    // Only hosts choose programs this way; the editor applies factory presets directly.
+    const HostCallbackGate::Scope hostCall (HostCallbackGate::HostCall::programChange);
     if ((unsigned) index < (unsigned) getNumPrograms())
         applyFactoryPreset (index);
 }
@@ -69,4 +71,10 @@ void VexotuneProcessor::applyFactoryPreset (int index)
 
     setPresetIdentity (preset.name, false, clamped);
     reportLoadedLatency();
+
+    // Chosen in the editor: hosts that name the current preset follow it. A host's own choice
+    // needs no news.
+    if (HostCallbackGate::currentCall() == HostCallbackGate::HostCall::none
+        && juce::MessageManager::existsAndIsCurrentThread())
+        vst3HostLink.announceProgram (clamped);
 }

@@ -149,7 +149,9 @@ TEST (HostStress, EveryProgramChangeLandsWhileAudioRunsAndTheHostQueuesEdits)
     std::vector<std::vector<float>> programValues;
     for (int program = 0; program < reference->getNumPrograms(); ++program)
     {
+        // The host hears of the new values once its call has returned.
         test::onMessageThread ([&] { reference->setCurrentProgram (program); });
+        test::letMessagesRun (0);
         programValues.push_back (normalisedValues (*reference));
     }
     unload (reference);

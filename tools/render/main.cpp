@@ -74,6 +74,14 @@ juce::String channelCountProblem (int channels)
     return "Vexotune processes mono or stereo audio; the input has " + juce::String (channels) + " channels";
 }
 
+// A DAW's message loop runs between loading settings and playing them: what the plug-in tells
+// its host after a load (the preset's values, a new latency) arrives from there, not from inside
+// the load.
+void letPluginMessagesRun()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
 // Some formats take a parameter change only with the next processed block (LV2: a restore, a
 // preset or --set would otherwise be lost when preparing makes a new instance from the state) and
 // report their latency only through one. A block of silence settles both; returns the latency.
@@ -185,6 +193,7 @@ int run (const juce::StringArray& arguments)
         return fail (error);
     if (options->preset.isNotEmpty() && ! applyPreset (*plugin, options->preset, defaults, error))
         return fail (error);
+    letPluginMessagesRun();
     if (! applySettings (*options, index, error))
         return fail (error);
     plugin->setNonRealtime (true);

@@ -1,0 +1,42 @@
+#include "engine/Vst3HostLink.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow") // the VST3 SDK's own header
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+namespace
+{
+// Only the interface's layout is used here: its ID is spelt out, so that the formats built without
+// the VST3 SDK's sources still link.
+const Steinberg::TUID unitHandlerID = INLINE_UID (0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56);
+
+// JUCE's wrapper gives its program list the ID of its program parameter, 'prst'.
+constexpr Steinberg::Vst::ProgramListID programListID = 0x70727374;
+} // namespace
+
+Vst3HostLink::~Vst3HostLink()
+{
+    setIComponentHandler (nullptr);
+}
+
+void Vst3HostLink::setIComponentHandler (Steinberg::FUnknown* handler)
+{
+    if (handler != nullptr)
+        handler->addRef();
+    if (componentHandler != nullptr)
+        componentHandler->release();
+    componentHandler = handler;
+}
+
+void Vst3HostLink::announceProgram (int programIndex)
+{
+    if (componentHandler == nullptr)
+        return;
+
+    Steinberg::Vst::IUnitHandler* unitHandler = nullptr;
+    if (componentHandler->queryInterface (unitHandlerID, (void**) &unitHandler) != Steinberg::kResultOk || unitHandler == nullptr)
+        return;
+
+    unitHandler->notifyProgramListChange (programListID, programIndex);
+    unitHandler->release();
+}
