@@ -3,6 +3,8 @@
 
 #include "displays/HourglassDisplay.h"
 
+#include "displays/DisplayHash.h"
+
 #include "displays/DisplayHelpers.h"
 #include "editor/Palette.h"
 #include "engine/ParameterIDs.h"
@@ -173,9 +175,10 @@ void HourglassDisplay::tick (float dt, bool idle, bool evenFrame)
     }
     newAudio = false;
 
+    // The readouts follow the feeds even while idle: a stopped host's edits must show.
+    shownPitch = processor.currentPitch.load();
     if (! idle)
     {
-        shownPitch = processor.currentPitch.load();
         const int steps = juce::jmax (processor.stepCount.load(), 1);
         const int step = processor.currentStep.load();
         cycleFraction = juce::jlimit (0.0f, 1.0f, ((float) step + processor.stepPhase.load()) / (float) steps);
@@ -237,17 +240,17 @@ void HourglassDisplay::tick (float dt, bool idle, bool evenFrame)
     updateGrains (dt, idle);
 
     // Nothing moves any more: stop repainting until something does.
-    const bool fine = fineView();
+    const auto readouts = readoutKey();
     if (idle && juce::exactlyEqual (spinSpeed, 0.0f) && ! dragging && flipProgress < 0.0f && stepFlash <= 0.0f
         && particles.empty() && ! bandsLive && juce::exactlyEqual (inputLevel, 0.0f)
-        && juce::exactlyEqual (outputLevel, 0.0f) && fine == fineSeenA)
+        && juce::exactlyEqual (outputLevel, 0.0f) && readouts == readoutsSeenA)
     {
         return;
     }
-    fineSeenA = fine;
-    if (! evenFrame && fine == fineSeenB)
+    readoutsSeenA = readouts;
+    if (! evenFrame && readouts == readoutsSeenB)
         return;
-    fineSeenB = fine;
+    readoutsSeenB = readouts;
     ++repaintRequests;
     repaint();
 }
@@ -332,6 +335,20 @@ juce::String HourglassDisplay::noteName (int midiNote)
     if (midiNote < 1)
         return "--";
     return juce::String (names[midiNote % 12]) + juce::String (midiNote / 12 - 1);
+}
+
+juce::uint64 HourglassDisplay::readoutKey() const
+{
+    return DisplayHash()
+        .add (fineView() ? 1.0 : 0.0)
+        .add (shownValue())
+        .add (processor.currentStep.load())
+        .add (processor.stepCount.load())
+        .add (raw (id::sync))
+        .add (raw (id::division))
+        .add (raw (id::rateMs))
+        .add (processor.hostBpm.load())
+        .get();
 }
 
 juce::String HourglassDisplay::peakText() const

@@ -84,6 +84,7 @@ private:
     float raw (const char* id) const;
     bool fineView() const;
     float shownValue() const;
+    juce::uint64 readoutKey() const; // what the text readouts show
     juce::Colour glassColour() const;
     void readAudio();
     void analyse (const std::vector<float>& history, BandLevels& bands, bool isOutput);
@@ -119,7 +120,7 @@ private:
     float inputLevel = 0.0f, outputLevel = 0.0f;
     float lastDragX = 0.0f;
     bool dragging = false;
-    bool fineSeenA = false, fineSeenB = false;
+    juce::uint64 readoutsSeenA = 0, readoutsSeenB = 0; // the readouts last drawn, on any frame and on even frames
     int noteCandidate = -1, noteCount = 0, noteShown = -1;
     std::vector<SandGrain> particles;
     float spawnAccumulator = 0.0f;

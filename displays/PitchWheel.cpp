@@ -327,10 +327,11 @@ void PitchWheel::tick (float dt, bool idle)
     viewRange = rawValue (ParameterIDs::fine) > 0.5f ? 1.0f : 24.0f;
     placeAccessibleValues(); // the handles move with the limits and the view; unchanged bounds cost nothing
 
+    // The pointer and readout follow the feeds even while idle: a stopped host's edits must show.
+    shownPitch = processor.currentPitch.load();
+    shownTarget = processor.targetPitch.load();
     if (! idle || dragPart != WheelPart::None || springActive)
     {
-        shownPitch = processor.currentPitch.load();
-        shownTarget = processor.targetPitch.load();
         const int step = processor.currentStep.load();
         if (step != lastStep)
         {

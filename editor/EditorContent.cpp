@@ -34,8 +34,12 @@ bool VexotuneEditor::Content::updateIdle (float dt)
     if (blocks == lastBlockCount)
     {
         // No audio callbacks: idle after half a second even if the transport said "playing".
+        // The displays then follow the parameters, so an edit still shows.
         idleAccumulator += dt;
-        return idleAccumulator > idleAfterNoBlocks || silentAndStopped;
+        const bool noAudio = idleAccumulator > idleAfterNoBlocks;
+        if (noAudio)
+            processor.publishRestingFeeds();
+        return noAudio || silentAndStopped;
     }
 
     lastBlockCount = blocks;

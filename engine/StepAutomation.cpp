@@ -184,6 +184,25 @@ void VexotuneProcessor::renderPitchTargets (const BlockSettings& s, int numSampl
     lastTarget = target;
 }
 
+void VexotuneProcessor::publishRestingFeeds()
+{
+    const float bpm = hostBpm.load();
+    const auto s = readBlockSettings (bpm > 0.0f ? bpm : 120.0f);
+    const int step = wrapStep (currentStep.load(), s.numSteps);
+
+    float x = s.wheel;
+    if (s.automationOn)
+        x += s.low + stepDisplayValue (step) * (s.high - s.low);
+    const float pitch = snapPitch (x * s.intensity, s.scaledLow, s.scaledHigh, s.snapMode);
+
+    currentPitch.store (pitch);
+    targetPitch.store (pitch);
+    currentStep.store (step);
+    stepCount.store (s.numSteps);
+    stepLengthMs.store ((float) (s.samplesPerStep / sampleRate * 1000.0));
+    intensityScale.store (s.intensity);
+}
+
 void VexotuneProcessor::publishBlockFeeds (const BlockSettings& s, bool playing, float bpm)
 {
     const auto counter = floorToInt64 (stepClock);

@@ -131,6 +131,11 @@ public:
     // Not clamped: past the pattern's length UP runs above 1, DOWN and PING below 0.
     float stepDisplayValue (int index) const;
 
+    // While no audio runs (a stopped host may stop calling), the display feeds below follow the
+    // parameters instead: the pitch the current step and the wheel give once glided, the step
+    // count, the step length, the intensity. Message thread, only while no blocks arrive.
+    void publishRestingFeeds();
+
     // The shifter computes the aligned dry signal only when some of it will be heard.
     static bool needsDrySignal (float mixPercent, float smoothedMix) noexcept
     {

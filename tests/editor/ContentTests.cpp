@@ -1,6 +1,7 @@
 // The control surface: which parameter, caption, accent and tooltip each control has, where it
 // sits, how the dice, SAVE and the logo are wired, and the order of the children's frame work.
 
+#include "displays/HourglassDisplay.h"
 #include "editor/ContentFrameOrder.h"
 #include "editor/Palette.h"
 #include "editor/VexotuneEditor.h"
@@ -501,3 +502,57 @@ TEST_F (ContentTest, EveryFrameReachesTheChildrenOnce)
     });
 }
 } // namespace
+
+TEST_F (ContentTest, WhileNoAudioRunsTheDisplaysShowEveryEditAtTheNextFrame)
+{
+    // A stopped host that no longer calls the plug-in: no block ever runs in this test.
+    namespace id = ParameterIDs;
+    test::onMessageThread ([this] { processor->prepareToPlay (48000.0, 512); });
+    auto& c = content();
+    auto& glass = dynamic_cast<HourglassDisplay&> (c.getHourglass());
+    auto& wheel = c.getPitchWheel();
+    const auto frame = [&] { c.tick (1.0f / 30.0f); };
+    test::onMessageThread ([&]
+    {
+        for (int i = 0; i < 120; ++i) // idle after half a second; the glass winds down by four
+            frame();
+    });
+
+    // Each edit: the feeds the displays read follow it, and the display that shows it repaints.
+    struct Case { const char* parameter; float value; int steps; float pitch; bool glassRepaints, wheelRepaints; };
+    const Case cases[] = {
+        { id::steps, 4.0f, 4, 0.0f, true, false },     // the glass's step total
+        { id::steps, 12.0f, 12, 0.0f, true, false },
+        { id::automation, 0.0f, 12, 0.0f, false, false }, // the steps were all at 0 st: nothing to show
+        { id::wheel, 7.0f, 12, 7.0f, true, true },     // the wheel's pointer and the pitch readouts
+        { id::division, 10.0f, 12, 7.0f, true, false }, // the glass's RATE
+    };
+    for (const auto& k : cases)
+    {
+        setPlain (k.parameter, k.value);
+        test::onMessageThread ([&]
+        {
+            const int glassBefore = glass.getRepaintRequests(), wheelBefore = wheel.getRepaintRequests();
+            frame();
+            EXPECT_EQ (processor->stepCount.load(), k.steps) << k.parameter;
+            EXPECT_FLOAT_EQ (processor->currentPitch.load(), k.pitch) << k.parameter;
+            EXPECT_EQ (glass.getRepaintRequests() > glassBefore, k.glassRepaints) << k.parameter;
+            EXPECT_EQ (wheel.getRepaintRequests() > wheelBefore, k.wheelRepaints) << k.parameter;
+            frame(); // settled: nothing more to draw
+            EXPECT_EQ (glass.getRepaintRequests(), glassBefore + (k.glassRepaints ? 1 : 0)) << k.parameter;
+            for (int i = 0; i < 30; ++i) // the wheel's rotor swings into place
+                frame();
+        });
+    }
+
+    // A preset: the wheel goes back to 0 and the pointer and readouts with it.
+    test::onMessageThread ([&]
+    {
+        const int before = wheel.getRepaintRequests();
+        processor->applyFactoryPreset (0); // "Init": 8 steps at 0 st
+        frame();
+        EXPECT_EQ (processor->stepCount.load(), 8);
+        EXPECT_FLOAT_EQ (processor->currentPitch.load(), 0.0f);
+        EXPECT_GT (wheel.getRepaintRequests(), before);
+    });
+}

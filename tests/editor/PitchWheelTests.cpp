@@ -342,12 +342,13 @@ TEST_F (PitchWheelTest, TheNeedleFollowsTheAudioThroughTheFeeds)
             wheel->tick (1.0f / 30.0f, false);
         EXPECT_NEAR (wheel->getRotorAngle(), wheel->angleOf (6.0f), 0.001f);
 
-        // While idle the wheel keeps showing the last pitch.
+        // Idle (a stopped host playing silence) is no reason to show an old pitch: the wheel
+        // still follows what the audio thread reports.
         test::setPlain (*processor, id::wheel, -6.0f);
         test::runAudio (*processor, 40);
         for (int i = 0; i < 60; ++i)
             wheel->tick (1.0f / 30.0f, true);
-        EXPECT_NEAR (wheel->getRotorAngle(), wheel->angleOf (6.0f), 0.001f);
+        EXPECT_NEAR (wheel->getRotorAngle(), wheel->angleOf (-6.0f), 0.001f);
     });
 }
 } // namespace
