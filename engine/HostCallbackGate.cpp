@@ -192,6 +192,19 @@ void HostCallbackGate::tellHeldLatencyNow()
             standIn->listener.audioProcessorChanged (&processor, ChangeDetails().withLatencyChanged (true));
 }
 
+void HostCallbackGate::announceParameterValues (juce::AudioProcessorListener* onlyTo)
+{
+    const juce::ScopedLock lock (standInsLock);
+    const auto& parameters = processor.getParameters();
+    for (auto& standIn : standIns)
+    {
+        if (! standIn->attached.load() || (onlyTo != nullptr && &standIn->listener != onlyTo))
+            continue;
+        for (int index = 0; index < parameters.size(); ++index)
+            standIn->listener.audioProcessorParameterChanged (&processor, index, parameters[index]->getValue());
+    }
+}
+
 void HostCallbackGate::requestDelivery()
 {
     triggerAsyncUpdate();

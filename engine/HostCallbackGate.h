@@ -54,6 +54,11 @@ public:
     // preparing is told now, as a new rate's would be.
     void tellHeldLatencyNow();
 
+    // Tells every listener (or only `listener`) each parameter's current value. An LV2 host knows
+    // a parameter's value only from a message the plug-in sends: without this, hosts show 0 for
+    // every value the plug-in never changed.
+    void announceParameterValues (juce::AudioProcessorListener* onlyTo = nullptr);
+
     // Hands on what was held back; the message thread's async update calls this, tests may too.
     void deliverHeldBackNews();
 

@@ -86,6 +86,10 @@ double VexotuneProcessor::grainSamplesFor (double rate, float grainMs)
 void VexotuneProcessor::addListener (juce::AudioProcessorListener* listener)
 {
     juce::AudioProcessor::addListener (hostCallbackGate.standInFor (listener));
+
+    // JUCE's LV2 wrapper listens from instantiation on and sends the host what it hears.
+    if (wrapperType == wrapperType_LV2)
+        hostCallbackGate.announceParameterValues (listener);
 }
 
 void VexotuneProcessor::removeListener (juce::AudioProcessorListener* listener)

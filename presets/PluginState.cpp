@@ -128,6 +128,10 @@ void VexotuneProcessor::replaceStateQuietly (const juce::ValueTree& newState)
         }
     }
     reportLoadedLatency();
+
+    // An LV2 host hears only the values that changed; one that had none yet shows 0 for the rest.
+    if (wrapperType == wrapperType_LV2)
+        hostCallbackGate.announceParameterValues();
 }
 
 void VexotuneProcessor::setPresetIdentity (const juce::String& name, bool isUser, int programIndex)

@@ -555,4 +555,22 @@ TEST_F (ContentTest, WhileNoAudioRunsTheDisplaysShowEveryEditAtTheNextFrame)
         EXPECT_FLOAT_EQ (processor->currentPitch.load(), 0.0f);
         EXPECT_GT (wheel.getRepaintRequests(), before);
     });
+
+    // A host restoring a state saved with other settings.
+    juce::MemoryBlock saved;
+    setPlain (id::steps, 6.0f);
+    setPlain (id::wheel, -3.0f);
+    test::onMessageThread ([&]
+    {
+        processor->getStateInformation (saved);
+        processor->applyFactoryPreset (0);
+        frame();
+        ASSERT_EQ (processor->stepCount.load(), 8);
+        const int before = glass.getRepaintRequests();
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        frame();
+        EXPECT_EQ (processor->stepCount.load(), 6);
+        EXPECT_FLOAT_EQ (processor->currentPitch.load(), -3.0f);
+        EXPECT_GT (glass.getRepaintRequests(), before);
+    });
 }
