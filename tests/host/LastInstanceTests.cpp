@@ -1,0 +1,115 @@
+// A host that deletes its last Vexotune instance: JUCE's VST3 hosting frees its run loop with it,
+// and its Linux event loop may still call that run loop for the plug-in's message descriptor in
+// the same dispatch round. That crashes the host whenever a message of the plug-in's is pending
+// when the last instance goes, so none may be. Unlike the other host tests, no instance is kept
+// open here; each batch runs in a child process, so that a crash fails the test instead of the run.
+
+#include "tests/host/HostAudioThread.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MessageThread.h"
+#include "tools/host/PluginLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+const juce::File bundle { VEXOTUNE_TEST_VST3 };
+constexpr const char* childVariable = "VEXOTUNE_LAST_INSTANCE_SEED";
+
+// One batch: many rounds of load, prepare, audio running, the editor open in every third round,
+// every parameter changed from the message thread and from a host thread, delete.
+TEST (LastInstanceChild, ParametersChangedThenTheLastInstanceDeleted)
+{
+    const char* seedText = std::getenv (childVariable);
+    if (seedText == nullptr)
+        GTEST_SKIP() << "runs as a child process of LastInstance.*";
+
+    juce::Random random (juce::String (seedText).getLargeIntValue());
+    for (int round = 0; round < 60; ++round)
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        juce::String error;
+        test::onMessageThread ([&]
+        {
+            plugin = vexotune::host::loadPlugin (bundle, 48000.0, 512, error);
+            if (plugin != nullptr)
+                plugin->prepareToPlay (48000.0, 512);
+        });
+        ASSERT_NE (plugin, nullptr) << error;
+        auto audio = std::make_unique<test::HostAudioThread> (*plugin);
+        audio->waitForBlocks (2);
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        if (round % 3 == 0)
+        {
+            test::onMessageThread ([&]
+            {
+                editor.reset (plugin->createEditorIfNeeded());
+                editor->addToDesktop (0);
+                editor->setVisible (true);
+            });
+            test::letMessagesRun (40);
+        }
+
+        const auto seed = random.nextInt64();
+        test::onMessageThread ([&]
+        {
+            juce::Random values (seed + 1);
+            for (auto* parameter : plugin->getParameters())
+                parameter->setValueNotifyingHost (values.nextFloat());
+        });
+        std::thread host ([&plugin, seed]
+        {
+            juce::Random values (seed);
+            for (auto* parameter : plugin->getParameters())
+                parameter->setValueNotifyingHost (values.nextFloat());
+        });
+        host.join();
+        audio->waitForBlocks (2);
+        audio.reset();
+
+        // Every other round the deletion is posted from another thread, so that it and whatever
+        // the plug-in posted meet in one round of the host's event loop.
+        if (round % 2 == 1)
+        {
+            juce::WaitableEvent deleted;
+            std::thread ([&]
+            {
+                juce::MessageManager::callAsync ([&]
+                {
+                    editor.reset();
+                    plugin.reset();
+                    deleted.signal();
+                });
+            }).join();
+            deleted.wait();
+        }
+        else
+        {
+            test::onMessageThread ([&]
+            {
+                editor.reset();
+                plugin.reset();
+            });
+        }
+        test::letMessagesRun (2); // the host's event loop goes on with what is left
+    }
+}
+
+// Not run yet: it crashes in 1 to 8 of 8 batches today (in JUCE's hosting, the run loop's callback
+// for a descriptor of the plug-in's, after the last instance went), far more often with the
+// editor open in some rounds, and not in 16 batches without it.
+TEST (LastInstance, DISABLED_NothingOfThePlugInsIsPendingWhenTheLastInstanceGoes)
+{
+    const auto home = juce::File::createTempFile ("vexotune-last-instance");
+    ASSERT_TRUE (home.createDirectory());
+    int crashed = 0;
+    for (int batch = 0; batch < 8; ++batch)
+        if (test::runInChildProcess ("LastInstanceChild.*", home, childVariable, juce::String (20261216 + batch)) != 0)
+            ++crashed;
+    home.deleteRecursively();
+    EXPECT_EQ (crashed, 0) << "of 8 batches of 60 deletions";
+}
+} // namespace
