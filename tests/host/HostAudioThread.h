@@ -1,6 +1,8 @@
 #pragma once
 
+#include "tests/support/MessageThread.h"
 #include "tests/support/Signals.h"
+#include "tools/host/PluginLoader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,4 +58,18 @@ private:
     std::atomic<int> blocks { 0 };
     std::thread thread; // last: it starts once the flags above exist
 };
+
+// Loads the bundle on the message thread and prepares it for 48 kHz and 512-sample blocks, as a
+// host does before its audio thread starts; null (with `error` set) when it does not load.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPrepared (const juce::File& bundle, juce::String& error)
+{
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    onMessageThread ([&]
+    {
+        plugin = vexotune::host::loadPlugin (bundle, 48000.0, 512, error);
+        if (plugin != nullptr)
+            plugin->prepareToPlay (48000.0, 512);
+    });
+    return plugin;
+}
 } // namespace test

@@ -34,14 +34,8 @@ juce::String savedTheme()
 
 TEST (HostedEditor, OpensResizesChangesThemeAndClosesWhileAudioRuns)
 {
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::String error;
-    test::onMessageThread ([&]
-    {
-        plugin = vexotune::host::loadPlugin (bundle, 48000.0, 512, error);
-        if (plugin != nullptr)
-            plugin->prepareToPlay (48000.0, 512);
-    });
+    auto plugin = test::loadPrepared (bundle, error);
     ASSERT_NE (plugin, nullptr) << error;
     test::HostAudioThread audio (*plugin);
 

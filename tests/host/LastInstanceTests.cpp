@@ -7,7 +7,6 @@
 #include "tests/host/HostAudioThread.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MessageThread.h"
-#include "tools/host/PluginLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +29,8 @@ TEST (LastInstanceChild, ParametersChangedThenTheLastInstanceDeleted)
     juce::Random random (juce::String (seedText).getLargeIntValue());
     for (int round = 0; round < 60; ++round)
     {
-        std::unique_ptr<juce::AudioPluginInstance> plugin;
         juce::String error;
-        test::onMessageThread ([&]
-        {
-            plugin = vexotune::host::loadPlugin (bundle, 48000.0, 512, error);
-            if (plugin != nullptr)
-                plugin->prepareToPlay (48000.0, 512);
-        });
+        auto plugin = test::loadPrepared (bundle, error);
         ASSERT_NE (plugin, nullptr) << error;
         auto audio = std::make_unique<test::HostAudioThread> (*plugin);
         audio->waitForBlocks (2);
