@@ -161,6 +161,9 @@ void WaveScope::paintTrace (juce::Graphics& g, const std::vector<Column>& cols, 
     if (! started)
         return;
 
+    // History played under other limits may lie off the axis: it leaves the plot, never the panel.
+    const juce::Graphics::ScopedSaveState clipped (g);
+    g.reduceClipRegion (plot.expanded (4.0f, 2.0f).getSmallestIntegerContainer());
     strokeGlowPath (g, trace, juce::Colours::white.withAlpha ((juce::uint8) 230), 1.4f, 0.7f);
     const float v = cols.back().valid ? cols.back().pitch : processor.currentPitch.load();
     drawGlowDot (g, { plot.getRight() - 1.0f, pitchToY (v, axis) }, 3.5f, pitchColour (colourScale() * v), 1.0f);

@@ -297,4 +297,28 @@ TEST_F (WaveScopeTest, TheEnvelopeTakesTheColourOfThePitchItWasPlayedAt)
         EXPECT_GT (low, 20);
     });
 }
+TEST_F (WaveScopeTest, TheTraceStaysInsideThePlotWhenTheLimitsMoveUnderItsHistory)
+{
+    test::onMessageThread ([this]
+    {
+        // Played at the high limit, +12 st...
+        test::setPlain (*processor, id::glide, 0.0f);
+        for (int step = 0; step < 8; ++step)
+            test::setPlain (*processor, VexotuneProcessor::stepParameterID (step), 1.0f);
+        test::runAudio (*processor, 300);
+        // ...then the limits move down to -24 … 0 (a preset): the history lies above the axis.
+        test::setPlain (*processor, id::lowLimit, -24.0f);
+        test::setPlain (*processor, id::highLimit, 0.0f);
+        scope->tick (1.0f / 30.0f, false, true);
+        const auto image = scope->createComponentSnapshot (scope->getLocalBounds());
+
+        const auto plot = scope->getPlotArea().toNearestInt();
+        int traceAbove = 0;
+        for (int y = juce::jmax (0, plot.getY() - 14); y < plot.getY() - 2; ++y)
+            for (int x = plot.getX(); x < plot.getRight() - 110; ++x) // the time span's text sits top right
+                if (const auto pixel = image.getPixelAt (x, y); pixel.getBrightness() > 0.8f && pixel.getSaturation() < 0.2f)
+                    ++traceAbove;
+        EXPECT_EQ (traceAbove, 0);
+    });
+}
 } // namespace
