@@ -4,7 +4,6 @@
 #include "displays/HourglassDisplay.h"
 
 #include "displays/DisplayHash.h"
-
 #include "displays/DisplayHelpers.h"
 #include "editor/Palette.h"
 #include "engine/ParameterIDs.h"

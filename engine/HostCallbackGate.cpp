@@ -157,6 +157,15 @@ juce::AudioProcessorListener* HostCallbackGate::releaseStandInFor (juce::AudioPr
     return listener;
 }
 
+template <typename Callback>
+void HostCallbackGate::forEachAttachedListener (Callback&& callback)
+{
+    const juce::ScopedLock lock (standInsLock);
+    for (auto& standIn : standIns)
+        if (standIn->attached.load())
+            callback (standIn->listener);
+}
+
 void HostCallbackGate::holdParameter (int index, float value)
 {
     if ((size_t) index >= heldParameterFlags.size())
@@ -164,7 +173,7 @@ void HostCallbackGate::holdParameter (int index, float value)
     heldValues[(size_t) index].store (value);
     heldParameterFlags[(size_t) index].store (true);
     heldParameters.store (true);
-    requestDelivery();
+    triggerAsyncUpdate();
 }
 
 void HostCallbackGate::holdDetails (const ChangeDetails& details)
@@ -172,7 +181,7 @@ void HostCallbackGate::holdDetails (const ChangeDetails& details)
     if (const auto bits = bitsOf (details); bits != 0)
     {
         heldDetails.fetch_or (bits);
-        requestDelivery();
+        triggerAsyncUpdate();
     }
 }
 
@@ -186,31 +195,24 @@ void HostCallbackGate::tellHeldLatencyNow()
     if (! forgetHeldLatency())
         return;
 
-    const juce::ScopedLock lock (standInsLock);
-    for (auto& standIn : standIns)
-        if (standIn->attached.load())
-            standIn->listener.audioProcessorChanged (&processor, ChangeDetails().withLatencyChanged (true));
+    forEachAttachedListener ([this] (juce::AudioProcessorListener& listener)
+    {
+        listener.audioProcessorChanged (&processor, ChangeDetails().withLatencyChanged (true));
+    });
 }
 
 void HostCallbackGate::announceParameterValues (juce::AudioProcessorListener* onlyTo)
 {
-    const juce::ScopedLock lock (standInsLock);
     const auto& parameters = processor.getParameters();
-    for (auto& standIn : standIns)
+    forEachAttachedListener ([&] (juce::AudioProcessorListener& listener)
     {
-        if (! standIn->attached.load() || (onlyTo != nullptr && &standIn->listener != onlyTo))
-            continue;
-        for (int index = 0; index < parameters.size(); ++index)
-            standIn->listener.audioProcessorParameterChanged (&processor, index, parameters[index]->getValue());
-    }
+        if (onlyTo == nullptr || &listener == onlyTo)
+            for (int index = 0; index < parameters.size(); ++index)
+                listener.audioProcessorParameterChanged (&processor, index, parameters[index]->getValue());
+    });
 }
 
-void HostCallbackGate::requestDelivery()
-{
-    triggerAsyncUpdate();
-}
-
-void HostCallbackGate::deliverHeldBackNews()
+void HostCallbackGate::handleAsyncUpdate()
 {
     // Only what the listeners were not told is handed on, with the values the host's call left.
     // Not the values as they are now: an edit the host queued before its call may have reached
@@ -222,12 +224,8 @@ void HostCallbackGate::deliverHeldBackNews()
                 changed.emplace_back ((int) index, heldValues[index].load());
     const auto details = heldDetails.exchange (0);
 
-    const juce::ScopedLock lock (standInsLock);
-    for (auto& standIn : standIns)
+    forEachAttachedListener ([&] (juce::AudioProcessorListener& listener)
     {
-        if (! standIn->attached.load())
-            continue;
-        auto& listener = standIn->listener;
         for (const auto& [index, value] : changed)
         {
             listener.audioProcessorParameterChangeGestureBegin (&processor, index);
@@ -236,5 +234,5 @@ void HostCallbackGate::deliverHeldBackNews()
         }
         if (details != 0)
             listener.audioProcessorChanged (&processor, detailsOf (details));
-    }
+    });
 }

@@ -59,17 +59,15 @@ public:
     // every value the plug-in never changed.
     void announceParameterValues (juce::AudioProcessorListener* onlyTo = nullptr);
 
-    // Hands on what was held back; the message thread's async update calls this, tests may too.
-    void deliverHeldBackNews();
-
 private:
     class StandIn;
 
-    void handleAsyncUpdate() override { deliverHeldBackNews(); }
+    void handleAsyncUpdate() override; // hands on what was held back, from the message thread
     void holdParameter (int index, float value);
     void holdDetails (const juce::AudioProcessorListener::ChangeDetails& details);
-    void requestDelivery();
     bool forgetHeldLatency(); // true if one was held
+    template <typename Callback>
+    void forEachAttachedListener (Callback&& callback); // under the stand-ins' lock
 
     juce::AudioProcessor& processor;
     juce::CriticalSection standInsLock;
