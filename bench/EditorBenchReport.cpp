@@ -190,8 +190,8 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
         }
     }
 
-    md << "\nPaint times: each child's cache (JUCE's setBufferedToImage image, or none) is swapped for a timed one "
-       << "that draws exactly as JUCE's does, so each time the window paints, the message thread's CPU time spent "
+    md << "\nPaint times: each child's cache (the editor's pixel-aligned image, or none) is swapped for a timed one "
+       << "that keeps the same kind of image and draws through it, so each time the window paints, the message thread's CPU time spent "
        << "drawing that child is counted (redrawing its image when stale, then drawing it into the window). \"drawn per s\" counts the "
        << "window paint passes in which it was drawn, \"of which redrawn\" those that redrew its image; mean and worst "
        << "are per pass. \"whole editor\" is the editor's paint for the whole pass. The idle columns count, after the "

@@ -29,8 +29,8 @@ void PaintTally::closePass()
     pendingPainted = false;
 }
 
-TimedComponentCache::TimedComponentCache (juce::Component& c, PaintTally& t, bool isBuffered)
-    : owner (c), tally (t), buffered (isBuffered)
+TimedComponentCache::TimedComponentCache (juce::Component& c, PaintTally& t, bool buffered)
+    : owner (c), tally (t), image (buffered ? std::make_unique<PixelAlignedImage> (c) : nullptr)
 {
 }
 
@@ -38,69 +38,36 @@ void TimedComponentCache::paint (juce::Graphics& g)
 {
     const double began = threadCpuSeconds();
     bool redrew = false;
-    if (buffered)
-        redrew = paintBuffered (g);
+    if (image != nullptr)
+    {
+        const int rendersBefore = image->getRenderCount();
+        image->paint (g);
+        redrew = image->getRenderCount() != rendersBefore;
+    }
     else
+    {
         owner.paintEntireComponent (g, false);
+    }
 
     tally.add (threadCpuSeconds() - began, redrew);
     if (onPainted)
         onPainted();
 }
 
-// JUCE's own buffered-component cache, step for step.
-bool TimedComponentCache::paintBuffered (juce::Graphics& g)
-{
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto bounds = owner.getLocalBounds();
-    const auto imageBounds = bounds * scale;
-
-    if (image.isNull() || image.getBounds() != imageBounds)
-    {
-        image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, imageBounds.getWidth()),
-                             juce::jmax (1, imageBounds.getHeight()), ! owner.isOpaque());
-        validArea.clear();
-    }
-
-    const bool redraw = ! validArea.containsRectangle (bounds);
-    if (redraw)
-    {
-        juce::Graphics imageGraphics (image);
-        auto& context = imageGraphics.getInternalContext();
-        context.addTransform (juce::AffineTransform::scale (scale));
-
-        for (auto& valid : validArea)
-            context.excludeClipRectangle (valid);
-
-        if (! owner.isOpaque())
-        {
-            context.setFill (juce::Colours::transparentBlack);
-            context.fillRect (bounds, true);
-            context.setFill (juce::Colours::black);
-        }
-
-        owner.paintEntireComponent (imageGraphics, true);
-    }
-
-    validArea = bounds;
-
-    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) bounds.getWidth() / (float) imageBounds.getWidth(),
-                                                                 (float) bounds.getHeight() / (float) imageBounds.getHeight()),
-                            false);
-    return redraw;
-}
-
 bool TimedComponentCache::invalidateAll()
 {
     tally.repaintRequests += 1;
-    validArea.clear();
-    return true;
+    return image == nullptr || image->invalidateAll();
 }
 
 bool TimedComponentCache::invalidate (const juce::Rectangle<int>& area)
 {
     tally.repaintRequests += 1;
-    validArea.subtract (area);
-    return true;
+    return image == nullptr || image->invalidate (area);
+}
+
+void TimedComponentCache::releaseResources()
+{
+    if (image != nullptr)
+        image->releaseResources();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "editor/PixelAlignedImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 // One component's (or group's) paints: per window paint pass, the message thread's CPU time spent
 // drawing it where its parent draws it, including a redraw of its buffered image when stale.
@@ -24,9 +27,9 @@ struct PaintTally
     double meanSeconds() const { return passesPainted > 0 ? totalSeconds / passesPainted : 0.0; }
 };
 
-// Stands in for a component's own CachedComponentImage to time its paints. Buffered, it keeps an
-// image exactly as JUCE's setBufferedToImage cache does; unbuffered, it paints straight through,
-// as JUCE does for a component without a cache. Either way the pixels are the same.
+// Stands in for a component's own CachedComponentImage to time its paints. Buffered, it keeps the
+// editor's own pixel-aligned image and passes every call on to it; unbuffered, it paints straight
+// through, as JUCE does for a component without a cache. Either way the pixels are the same.
 class TimedComponentCache : public juce::CachedComponentImage
 {
 public:
@@ -35,17 +38,13 @@ public:
     void paint (juce::Graphics&) override;
     bool invalidateAll() override;
     bool invalidate (const juce::Rectangle<int>&) override;
-    void releaseResources() override { image = juce::Image(); }
+    void releaseResources() override;
 
     // Called after each paint, with the time it took.
     std::function<void()> onPainted;
 
 private:
-    bool paintBuffered (juce::Graphics&);
-
     juce::Component& owner;
     PaintTally& tally;
-    const bool buffered;
-    juce::Image image;
-    juce::RectangleList<int> validArea;
+    std::unique_ptr<PixelAlignedImage> image; // null when unbuffered
 };

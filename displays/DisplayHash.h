@@ -11,6 +11,10 @@ class DisplayHash
 public:
     DisplayHash& add (double value) noexcept
     {
+        // -0.0 and +0.0 look the same on screen (a rounded -0.0001 gives -0.0): one pattern.
+        if (juce::exactlyEqual (value, 0.0))
+            value = 0.0;
+
         juce::uint64 bits;
         std::memcpy (&bits, &value, sizeof (bits));
         state = mix (state ^ bits);

@@ -12,3 +12,27 @@ void drawPanelTitle (juce::Graphics& g, juce::Rectangle<float> bounds, const juc
 // Slanted seven-segment text: digits, "-", ".", "+" and "x"; unlit segments show faintly.
 void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour,
                        juce::Justification justification, float glow);
+
+// While the editor is idle its displays keep what they show, except right after an edit: for
+// half a second after the processor's edit count moves they follow the feeds again, so a stopped
+// host's edits show without the free-running step clock repainting an idle window.
+class EditFollower
+{
+public:
+    bool follows (int edits, float dt) noexcept
+    {
+        if (edits != editsSeen)
+        {
+            editsSeen = edits;
+            sinceEdit = 0.0f;
+            return true;
+        }
+        sinceEdit += dt;
+        return sinceEdit < followSeconds;
+    }
+
+private:
+    static constexpr float followSeconds = 0.5f;
+    int editsSeen = 0;
+    float sinceEdit = followSeconds;
+};

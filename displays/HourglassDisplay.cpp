@@ -10,6 +10,7 @@
 #include "engine/Parameters.h"
 
 #include <cmath>
+#include <utility>
 
 namespace id = ParameterIDs;
 
@@ -97,8 +98,10 @@ float HourglassDisplay::roundPeak (float hz) noexcept
     return hz < 1000.0f ? std::round (hz) : std::round (hz * 0.1f) * 10.0f;
 }
 
-void HourglassDisplay::analyse (const std::vector<float>& history, BandLevels& bands, bool isOutput)
+void HourglassDisplay::analyse (const std::vector<float>& history, BandLevels& bands, bool isOutput, int frames)
 {
+    const auto perFrames = [frames] (float amount) { return 1.0f - std::pow (1.0f - amount, (float) frames); };
+    const float rise = perFrames (0.55f), fall = perFrames (0.14f);
     // Oldest sample first, zero-padded to twice the length for the transform.
     for (int i = 0; i < fftSize; ++i)
         fftBuffer[(size_t) i] = history[(size_t) ((historyWrite + i) % fftSize)];
@@ -120,7 +123,7 @@ void HourglassDisplay::analyse (const std::vector<float>& history, BandLevels& b
         const float db = v > 0.0f ? juce::jmax (20.0f * std::log10 (v), -120.0f) : -120.0f;
         const float target = juce::jlimit (0.0f, 1.0f, (db + 78.0f) / 72.0f);
         auto& band = bands[(size_t) k];
-        band += (target - band) * (target > band ? 0.55f : 0.14f);
+        band += (target - band) * (target > band ? rise : fall);
     }
 
     if (! isOutput)
@@ -135,7 +138,7 @@ void HourglassDisplay::analyse (const std::vector<float>& history, BandLevels& b
     if (peak > 0.0f && 20.0f * std::log10 (peak) > -60.0f)
     {
         const float measured = (float) peakBin * binWidth;
-        peakHz = peakHz > 0.0f ? peakHz + (measured - peakHz) * 0.25f : measured;
+        peakHz = peakHz > 0.0f ? peakHz + (measured - peakHz) * perFrames (0.25f) : measured;
     }
     else
     {
@@ -154,28 +157,59 @@ bool HourglassDisplay::anyBandAbove (float level) const noexcept
 }
 
 //==============================================================================
-void HourglassDisplay::tick (float dt, bool idle, bool evenFrame)
+void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
 {
-    clock += dt;
     readAudio();
+    // This display is the only reader of the peaks.
+    pendingInputPeak = juce::jmax (pendingInputPeak, processor.inputPeak.exchange (0.0f));
+    pendingOutputPeak = juce::jmax (pendingOutputPeak, processor.outputPeak.exchange (0.0f));
+
+    // The readouts show an edit at the next frame, odd or even.
+    if (editFollower.follows (processor.parameterEdits.load(), frameDt) || ! idle)
+    {
+        shownPitch = processor.currentPitch.load();
+        shownStep = processor.currentStep.load();
+        shownStepCount = juce::jmax (processor.stepCount.load(), 1);
+    }
+
+    // Everything else moves on even frames only, by the time of both, so that what a paint
+    // draws is always the picture of the last even frame, however much of it is painted.
+    pendingSeconds += frameDt;
+    ++pendingFrames;
+    if (! evenFrame)
+    {
+        if (const auto readouts = readoutKey(); readouts != readoutsSeen)
+        {
+            readoutsSeen = readouts;
+            ++repaintRequests;
+            repaint();
+        }
+        return;
+    }
+
+    const float dt = pendingSeconds;
+    const int frames = pendingFrames;
+    pendingSeconds = 0.0f;
+    pendingFrames = 0;
+    clock += dt;
 
     if (newAudio && ! idle)
     {
-        analyse (inputHistory, inputBands, false);
-        analyse (outputHistory, outputBands, true);
+        analyse (inputHistory, inputBands, false, frames);
+        analyse (outputHistory, outputBands, true, frames);
+        updateNote();
         bandsLive = true;
     }
     else
     {
         bandsLive = anyBandAbove (0.002f);
+        const float fade = std::pow (0.92f, (float) frames); // per frame
         for (auto* bands : { &inputBands, &outputBands })
             for (auto& band : *bands)
-                band = band > 0.002f ? band * 0.92f : 0.0f;
+                band = band > 0.002f ? band * fade : 0.0f;
     }
     newAudio = false;
 
-    // The readouts follow the feeds even while idle: a stopped host's edits must show.
-    shownPitch = processor.currentPitch.load();
     if (! idle)
     {
         const int steps = juce::jmax (processor.stepCount.load(), 1);
@@ -208,10 +242,10 @@ void HourglassDisplay::tick (float dt, bool idle, bool evenFrame)
 
     stepFlash = juce::jmax (0.0f, stepFlash - 3.0f * dt);
 
-    // Peak-hold meters; this display is the only reader of the peaks.
+    // Peak-hold meters.
     const float decay = std::exp (-7.0f * dt);
-    inputLevel = juce::jmax (inputLevel * decay, processor.inputPeak.exchange (0.0f));
-    outputLevel = juce::jmax (outputLevel * decay, processor.outputPeak.exchange (0.0f));
+    inputLevel = juce::jmax (inputLevel * decay, std::exchange (pendingInputPeak, 0.0f));
+    outputLevel = juce::jmax (outputLevel * decay, std::exchange (pendingOutputPeak, 0.0f));
     for (auto* level : { &inputLevel, &outputLevel })
         if (*level < 0.0005f)
             *level = 0.0f;
@@ -236,25 +270,22 @@ void HourglassDisplay::tick (float dt, bool idle, bool evenFrame)
         spinAngle += spinSpeed * dt;
     }
 
-    updateGrains (dt, idle);
+    updateGrains (dt, frames, idle);
 
     // Nothing moves any more: stop repainting until something does.
     const auto readouts = readoutKey();
     if (idle && juce::exactlyEqual (spinSpeed, 0.0f) && ! dragging && flipProgress < 0.0f && stepFlash <= 0.0f
         && particles.empty() && ! bandsLive && juce::exactlyEqual (inputLevel, 0.0f)
-        && juce::exactlyEqual (outputLevel, 0.0f) && readouts == readoutsSeenA)
+        && juce::exactlyEqual (outputLevel, 0.0f) && readouts == readoutsSeen)
     {
         return;
     }
-    readoutsSeenA = readouts;
-    if (! evenFrame && readouts == readoutsSeenB)
-        return;
-    readoutsSeenB = readouts;
+    readoutsSeen = readouts;
     ++repaintRequests;
     repaint();
 }
 
-void HourglassDisplay::updateGrains (float dt, bool idle)
+void HourglassDisplay::updateGrains (float dt, int frames, bool idle)
 {
     const float surface = 1.0f - juce::jmax (cycleFraction, 0.02f) * 0.85f;
 
@@ -269,11 +300,12 @@ void HourglassDisplay::updateGrains (float dt, bool idle)
         }
     }
 
+    const float narrowing = std::pow (0.995f, (float) frames); // per frame
     for (auto& grain : particles)
     {
         grain.velocity += 6.0f * dt;
         grain.y += grain.velocity * dt;
-        grain.x *= 0.995f;
+        grain.x *= narrowing;
     }
     particles.erase (std::remove_if (particles.begin(), particles.end(), [surface] (const SandGrain& grain) { return grain.y >= surface; }),
                      particles.end());
@@ -312,7 +344,7 @@ void HourglassDisplay::mouseDoubleClick (const juce::MouseEvent&)
 //==============================================================================
 void HourglassDisplay::updateNote()
 {
-    // The note must hold for a few paints before PEAK names it.
+    // The note must hold for five analyses in a row before PEAK names it.
     if (peakHz <= 20.0f)
         return;
     const int note = juce::roundToInt (12.0f * std::log2 (peakHz / 440.0f) + 69.0f);
@@ -341,8 +373,8 @@ juce::uint64 HourglassDisplay::readoutKey() const
     return DisplayHash()
         .add (fineView() ? 1.0 : 0.0)
         .add (shownValue())
-        .add (processor.currentStep.load())
-        .add (processor.stepCount.load())
+        .add (shownStep)
+        .add (shownStepCount)
         .add (raw (id::sync))
         .add (raw (id::division))
         .add (raw (id::rateMs))
@@ -367,7 +399,7 @@ juce::String HourglassDisplay::ratioText() const
 
 juce::String HourglassDisplay::stepText() const
 {
-    return juce::String (processor.currentStep.load() + 1).paddedLeft ('0', 2);
+    return juce::String (shownStep + 1).paddedLeft ('0', 2);
 }
 
 juce::String HourglassDisplay::rateText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displays/DisplayHelpers.h"
 #include "displays/GlassBody.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
@@ -31,8 +32,8 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
-    // One display frame: reads the audio, analyses it, animates, and repaints on every second
-    // frame while anything moves.
+    // One display frame: reads the audio and follows the readouts; on every second frame also
+    // analyses, animates by the time of both frames, and repaints while anything moves.
     void tick (float dt, bool idle, bool evenFrame);
 
     // The FFT bins a band covers at a bin width: first and last (both included), within 1 … 1023.
@@ -87,9 +88,10 @@ private:
     juce::uint64 readoutKey() const; // what the text readouts show
     juce::Colour glassColour() const;
     void readAudio();
-    void analyse (const std::vector<float>& history, BandLevels& bands, bool isOutput);
+    // Smooths toward the new levels by as much as `frames` display frames would.
+    void analyse (const std::vector<float>& history, BandLevels& bands, bool isOutput, int frames);
     void updateNote();
-    void updateGrains (float dt, bool idle);
+    void updateGrains (float dt, int frames, bool idle);
     bool anyBandAbove (float level) const noexcept;
 
     // Painting (HourglassDisplayPainting.cpp, GlassBody.cpp).
@@ -116,11 +118,16 @@ private:
     int lastStep = -1;
     float stepFlash = 0.0f;
     float shownPitch = 0.0f;
+    int shownStep = 0, shownStepCount = 8; // the STEP readout, "01" of "/8"
+    EditFollower editFollower;
     float cycleFraction = 0.0f;
     float inputLevel = 0.0f, outputLevel = 0.0f;
+    float pendingInputPeak = 0.0f, pendingOutputPeak = 0.0f; // taken on odd frames, shown on the next even one
     float lastDragX = 0.0f;
     bool dragging = false;
-    juce::uint64 readoutsSeenA = 0, readoutsSeenB = 0; // the readouts last drawn, on any frame and on even frames
+    juce::uint64 readoutsSeen = 0; // the readouts last drawn
+    float pendingSeconds = 0.0f;   // the time of the frames since the last even one
+    int pendingFrames = 0;
     int noteCandidate = -1, noteCount = 0, noteShown = -1;
     std::vector<SandGrain> particles;
     float spawnAccumulator = 0.0f;

@@ -26,7 +26,7 @@ void HourglassDisplay::paint (juce::Graphics& g)
 
     backgroundLayer.refresh (*this, getLocalBounds(), DisplayHash().add (w).add (h).add (fineView() ? 1.0 : 0.0).get(),
                              [this] (juce::Graphics& layer) { paintBackground (layer); });
-    g.drawImage (backgroundLayer.getImage(), getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    backgroundLayer.draw (g);
 
     drawGlassBody (g);
 
@@ -55,7 +55,7 @@ void HourglassDisplay::paintReadouts (juce::Graphics& g)
                       juce::Justification::centredRight, 0.6f);
     drawSevenSegment (g, stepText(), { 16.0f, h - 37.0f, 40.0f, 22.0f }, palette::accent2, juce::Justification::centredLeft, 1.0f);
 
-    drawCachedText (countText, g, *this, "/" + juce::String (juce::jmax (processor.stepCount.load(), 1)),
+    drawCachedText (countText, g, *this, "/" + juce::String (shownStepCount),
                     { 56.0f, h - 30.0f, 40.0f, 16.0f }, monoFont (13.0f), palette::textDim, juce::Justification::centredLeft);
     drawCachedText (rateTextCache, g, *this, rateText(), { w - 126.0f, h - 39.0f, 110.0f, 20.0f },
                     uiFont (17.0f, juce::Font::bold, 0.05f), palette::text, juce::Justification::centredRight);
@@ -63,7 +63,6 @@ void HourglassDisplay::paintReadouts (juce::Graphics& g)
                     { w - 126.0f, h - 19.0f, 110.0f, 14.0f }, monoFont (10.5f), palette::textDim,
                     juce::Justification::centredRight);
 
-    updateNote();
     drawCachedText (peakTextCache, g, *this, peakText(), { glassCentre().x - 60.0f, h - 22.0f, 120.0f, 14.0f },
                     monoFont (10.5f), palette::textDim, juce::Justification::centred);
 }

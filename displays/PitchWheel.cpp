@@ -4,6 +4,7 @@
 
 #include "displays/DisplayHash.h"
 #include "editor/Palette.h"
+#include "editor/PixelAlignedImage.h"
 #include "engine/ParameterIDs.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ PitchWheel::PitchWheel (VexotuneProcessor& p)
     for (auto* button : std::initializer_list<juce::Button*> { &springButton, &fineButton })
     {
         addAndMakeVisible (button);
-        button->setBufferedToImage (true);
+        PixelAlignedImage::bufferAll ({ button });
     }
 
     for (auto* access : getAccessibleValues())
@@ -327,10 +328,13 @@ void PitchWheel::tick (float dt, bool idle)
     viewRange = rawValue (ParameterIDs::fine) > 0.5f ? 1.0f : 24.0f;
     placeAccessibleValues(); // the handles move with the limits and the view; unchanged bounds cost nothing
 
-    // The pointer and readout follow the feeds even while idle: a stopped host's edits must show.
-    shownPitch = processor.currentPitch.load();
-    shownTarget = processor.targetPitch.load();
-    if (! idle || dragPart != WheelPart::None || springActive)
+    const bool live = ! idle || dragPart != WheelPart::None || springActive;
+    if (editFollower.follows (processor.parameterEdits.load(), dt) || live)
+    {
+        shownPitch = processor.currentPitch.load();
+        shownTarget = processor.targetPitch.load();
+    }
+    if (live)
     {
         const int step = processor.currentStep.load();
         if (step != lastStep)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displays/AccessibleValue.h"
+#include "displays/DisplayHelpers.h"
 #include "displays/UserToggle.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
@@ -104,6 +105,7 @@ private:
     CachedLayer lowLabelText, highLabelText, unitText, readoutText;
     float rotorAngle = 0.0f, rotorVelocity = 0.0f;
     float shownPitch = 0.0f, shownTarget = 0.0f;
+    EditFollower editFollower;
     int lastStep = -1;
     float stepFlash = 0.0f;
     WheelPart hoverPart = WheelPart::None, dragPart = WheelPart::None;

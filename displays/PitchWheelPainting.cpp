@@ -60,7 +60,7 @@ void PitchWheel::paint (juce::Graphics& g)
                                    .add (centre.x).add (centre.y).add (viewRange).add (std::round (intensity * 200.0f))
                                    .get();
     backgroundLayer.refresh (*this, getLocalBounds(), backgroundKey, [this] (juce::Graphics& layer) { paintBackground (layer); });
-    g.drawImage (backgroundLayer.getImage(), getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    backgroundLayer.draw (g);
 
     // Halo, brighter for a moment when a new step starts.
     const float haloRadius = 1.15f * r;
@@ -72,10 +72,9 @@ void PitchWheel::paint (juce::Graphics& g)
     const int side = (int) std::ceil (2.0f * (r + 9.0f));
     rotorLayer.refresh (*this, { 0, 0, side, side }, DisplayHash().add (r).get(),
                         [this, r] (juce::Graphics& layer) { paintRotor (layer, r); });
-    const auto& rotorImage = rotorLayer.getImage();
-    const float renderScale = (float) rotorImage.getWidth() / (float) side;
-    g.drawImageTransformed (rotorImage, juce::AffineTransform::translation (-0.5f * (float) rotorImage.getWidth(),
-                                                                            -0.5f * (float) rotorImage.getHeight())
+    const float renderScale = rotorLayer.getScale();
+    const auto rotorCentre = rotorLayer.getOrigin() + juce::Point<float> (0.5f, 0.5f) * ((float) side * renderScale);
+    g.drawImageTransformed (rotorLayer.getImage(), juce::AffineTransform::translation (-rotorCentre)
                                             .scaled (1.0f / renderScale)
                                             .rotated (rotorAngle)
                                             .translated (centre));

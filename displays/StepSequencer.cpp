@@ -259,7 +259,8 @@ void StepSequencer::bakePattern()
 //==============================================================================
 void StepSequencer::tick (float dt, bool idle)
 {
-    bool changed = false;
+    bool valuesMoved = false;
+    juce::uint64 flashing = 0; // one bit per step whose flash changes this frame
     const float k = 1.0f - std::exp (-18.0f * dt);
     for (int i = 0; i < numStepParameters; ++i)
     {
@@ -268,7 +269,7 @@ void StepSequencer::tick (float dt, bool idle)
         if (std::abs (target - shown) > 0.0005f)
         {
             shown += (target - shown) * k;
-            changed = true;
+            valuesMoved = true;
         }
         else
         {
@@ -279,7 +280,7 @@ void StepSequencer::tick (float dt, bool idle)
         if (flash > 0.0f)
         {
             flash = juce::jmax (0.0f, flash - 2.5f * dt);
-            changed = true;
+            flashing |= juce::uint64 { 1 } << i;
         }
     }
 
@@ -290,26 +291,82 @@ void StepSequencer::tick (float dt, bool idle)
         {
             lastPlayingStep = step;
             if (step >= 0 && step < numStepParameters)
+            {
                 stepFlash[(size_t) step] = 1.0f;
+                flashing |= juce::uint64 { 1 } << step;
+            }
         }
         playhead = (float) step + processor.stepPhase.load();
     }
 
     const auto view = currentView();
     placeAccessibleSteps (view);
-    const auto hash = frameHash (view, idle);
-    if (! changed && hash == lastRepaintHash)
+    const auto hash = frameHash (idle);
+    const float playheadPixels = std::round (playhead * view.columnWidth);
+    const int playIndex = juce::jlimit (0, view.steps - 1, (int) playhead);
+
+    if (valuesMoved || hash != lastRepaintHash)
+    {
+        lastRepaintHash = hash;
+        paintedPlayhead = playheadPixels;
+        paintedPlayIndex = playIndex;
+        ++repaintRequests;
+        repaint();
+        return;
+    }
+
+    const bool playheadMoved = ! juce::exactlyEqual (playheadPixels, paintedPlayhead);
+    const bool playingStepChanged = playIndex != paintedPlayIndex;
+    if (flashing == 0 && ! playheadMoved && ! playingStepChanged)
         return;
 
-    lastRepaintHash = hash;
     ++repaintRequests;
-    repaint();
+    for (int i = 0; i < view.steps; ++i)
+        if ((flashing >> i) & 1u)
+            repaintPart (stepColumnArea (view, i));
+    if (playingStepChanged)
+    {
+        repaintPart (stepColumnArea (view, paintedPlayIndex));
+        repaintPart (stepColumnArea (view, playIndex));
+        paintedPlayIndex = playIndex;
+    }
+    if (playheadMoved)
+    {
+        repaintPart (playheadArea (view, paintedPlayhead / view.columnWidth));
+        repaintPart (playheadArea (view, playhead));
+        paintedPlayhead = playheadPixels;
+    }
 }
 
-juce::uint64 StepSequencer::frameHash (const View& v, bool idle) const
+void StepSequencer::repaintPart (juce::Rectangle<int> area)
+{
+    if (! area.isEmpty())
+        repaint (area);
+}
+
+juce::Rectangle<int> StepSequencer::playheadArea (const View& v, float playheadPosition) const
+{
+    // The trail runs 40 units behind the line; a unit more each side for anti-aliasing.
+    const float x = gridArea.getX() + playheadPosition * v.columnWidth;
+    return juce::Rectangle<float> (x - 42.0f, gridArea.getY() - 4.0f, 45.0f, gridArea.getHeight() + 8.0f)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> StepSequencer::stepColumnArea (const View& v, int step) const
+{
+    // The bar with its flash and playing glow, its hover box and its number under the grid.
+    const float x = v.barX (step), w = v.barWidth();
+    return juce::Rectangle<float> (juce::jmin (x - 6.0f, x + w / 2.0f - 22.0f), 0.0f, juce::jmax (w + 12.0f, 44.0f), (float) getHeight())
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
+juce::uint64 StepSequencer::frameHash (bool idle) const
 {
     DisplayHash hash;
-    hash.add (std::round (playhead * gridArea.getWidth() / (float) v.steps)).add (hoverStep).add (hoverMode);
+    // A glide in milliseconds is drawn as a share of the step's length.
+    hash.add (hoverStep).add (hoverMode).add (raw (id::glideSync) > 0.5f ? 0.0f : processor.stepLengthMs.load());
     for (const auto* parameterID : { id::mode, id::snap, id::lowLimit, id::highLimit, id::steps, id::automation, id::glideSync,
                                      id::glidePct, id::glide, id::glideCurve, id::fine })
         hash.add (raw (parameterID));

@@ -18,7 +18,9 @@ public:
     explicit StepSequencer (VexotuneProcessor&);
 
     // One display frame: the bars glide towards the real values, the playhead and the step
-    // flashes follow the engine (not while `idle`); repaints only when something moved.
+    // flashes follow the engine (not while `idle`); repaints only what moved: the playhead's
+    // old and new places and the columns of steps that flash or start or stop playing, or all of
+    // it when anything else changed.
     void tick (float dt, bool idle);
 
     void resized() override;
@@ -98,7 +100,11 @@ private:
     void writeStep (int step, float value);
     AccessibleValue::Binding accessToStep (int step);
     void placeAccessibleSteps (const View&);
-    juce::uint64 frameHash (const View&, bool idle) const;
+    juce::uint64 frameHash (bool idle) const;
+    // What a moving playhead (its trail included) and one step's column cover.
+    juce::Rectangle<int> playheadArea (const View&, float playheadPosition) const;
+    juce::Rectangle<int> stepColumnArea (const View&, int step) const;
+    void repaintPart (juce::Rectangle<int> area);
 
     // Painting (StepSequencerPainting.cpp).
     void paintStaticPanel (juce::Graphics&, const View&);
@@ -123,6 +129,8 @@ private:
     CachedLayer panelCache;
     juce::uint64 lastRepaintHash = 0;
     float playhead = 0.0f;
+    float paintedPlayhead = -1.0f; // in whole pixels of the grid, as last repainted
+    int paintedPlayIndex = -1;
     int repaintRequests = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepSequencer)

@@ -79,7 +79,7 @@ void StepSequencer::paint (juce::Graphics& g)
                               .add (v.lo).add (v.hi).add (v.snap).add (v.fineLabels ? 1.0 : 0.0).add (v.fineScale)
                               .get();
     panelCache.refresh (*this, getLocalBounds(), panelKey, [this, &v] (juce::Graphics& layer) { paintStaticPanel (layer, v); });
-    g.drawImage (panelCache.getImage(), getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    panelCache.draw (g);
 
     paintSteps (g, v, automationOn, playIndex);
     if (automationOn && v.steps > 1)

@@ -72,6 +72,7 @@ void WaveScope::tick (float dt, bool idle, bool evenFrame)
     if ((stored > 0 && ! idle && evenFrame) || key != lastPaintKey)
     {
         lastPaintKey = key;
+        captureFrame();
         ++repaintRequests;
         repaint();
     }
@@ -116,8 +117,24 @@ void WaveScope::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelD
 //==============================================================================
 std::vector<WaveScope::Column> WaveScope::columns (float& peak) const
 {
+    std::vector<Column> result;
+    fillColumns (result, peak);
+    return result;
+}
+
+void WaveScope::captureFrame()
+{
+    float peak = 0.0f;
+    fillColumns (shownColumns, peak);
+    updateGain (peak);
+    shownAxis = pitchAxis();
+    captured = true;
+}
+
+void WaveScope::fillColumns (std::vector<Column>& result, float& peak) const
+{
     const int count = columnCount();
-    std::vector<Column> result ((size_t) juce::jmax (count, 0));
+    result.assign ((size_t) juce::jmax (count, 0), Column {}); // keeps its capacity: no allocation per frame
     peak = 0.02f;
     for (int i = 0; i < count; ++i)
     {
@@ -139,7 +156,6 @@ std::vector<WaveScope::Column> WaveScope::columns (float& peak) const
             peak = juce::jmax (peak, std::abs (column.min), std::abs (column.max));
         }
     }
-    return result;
 }
 
 void WaveScope::updateGain (float peak) noexcept

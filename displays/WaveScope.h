@@ -63,6 +63,7 @@ public:
     };
     // Min, max and mean pitch of each column's frames at the current zoom, and their peak.
     std::vector<Column> columns (float& peak) const;
+    void fillColumns (std::vector<Column>& result, float& peak) const;
 
     // Moves the display gain toward 0.92 / peak: fast down, slow up.
     void updateGain (float peak) noexcept;
@@ -80,6 +81,9 @@ private:
     float colourScale() const { return fineView() ? 24.0f : 1.0f; }
     float raw (const char* id) const;
     juce::uint64 paintKey (bool idle) const;
+    // Takes what the next paint shows (columns, gain, axis), so that every paint until the next
+    // repaint draws the same picture, whatever part of it is painted.
+    void captureFrame();
 
     // Painting (WaveScopePainting.cpp).
     void paintBackground (juce::Graphics&) const;
@@ -97,6 +101,9 @@ private:
     float gain = 1.0f;
     float hoverX = -1.0f;
     float clock = 0.0f;
+    std::vector<Column> shownColumns;
+    Axis shownAxis {};
+    bool captured = false;
     CachedLayer backgroundLayer, limitLayer;
     juce::uint64 lastPaintKey = 0;
     CachedLayer spanText;

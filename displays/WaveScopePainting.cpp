@@ -15,7 +15,7 @@ void WaveScope::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds();
     backgroundLayer.refresh (*this, bounds, DisplayHash().add (getWidth()).add (getHeight()).get(),
                              [this] (juce::Graphics& layer) { paintBackground (layer); });
-    g.drawImage (backgroundLayer.getImage(), bounds.toFloat(), juce::RectanglePlacement::stretchToFit);
+    backgroundLayer.draw (g);
 
     drawCachedText (spanText, g, *this, timeSpanText(), { 0.0f, 9.0f, (float) juce::jmax (getWidth() - 16, 0), 18.0f },
                     monoFont (10.5f), palette::textDim, juce::Justification::centredRight);
@@ -26,15 +26,13 @@ void WaveScope::paint (juce::Graphics& g)
         drawGlowDot (g, { (float) getWidth() - 78.0f, 18.0f }, 2.2f, palette::accent5.withAlpha (pulse), 0.6f);
     }
 
-    float peak = 0.0f;
-    const auto cols = columns (peak);
-    updateGain (peak);
-    const auto axis = pitchAxis();
+    if (! captured) // painted before its first frame
+        captureFrame();
 
-    paintEnvelope (g, cols);
-    paintLimits (g, axis);
-    paintTrace (g, cols, axis);
-    paintHover (g, cols, axis);
+    paintEnvelope (g, shownColumns);
+    paintLimits (g, shownAxis);
+    paintTrace (g, shownColumns, shownAxis);
+    paintHover (g, shownColumns, shownAxis);
 }
 
 void WaveScope::paintBackground (juce::Graphics& g) const
@@ -139,7 +137,7 @@ void WaveScope::paintLimits (juce::Graphics& g, const Axis& axis)
                             juce::Justification::centredLeft, true);
         }
     });
-    g.drawImage (limitLayer.getImage(), area.toFloat(), juce::RectanglePlacement::stretchToFit);
+    limitLayer.draw (g);
 }
 
 void WaveScope::paintTrace (juce::Graphics& g, const std::vector<Column>& cols, const Axis& axis)

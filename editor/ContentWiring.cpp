@@ -3,6 +3,7 @@
 #include "editor/VexotuneEditor.h"
 
 #include "editor/Palette.h"
+#include "editor/PixelAlignedImage.h"
 #include "engine/ParameterIDs.h"
 #include "engine/Parameters.h"
 
@@ -75,19 +76,15 @@ void VexotuneEditor::Content::addChildrenAndBuffer()
     addChildComponent (audioDeviceNotice);
 
     // Everything but the animated logo keeps an image of itself, so a child that does not
-    // repaint costs nothing per frame.
-    themeButton.setBufferedToImage (true);
-    for (auto* child : std::initializer_list<juce::Component*> {
-             &presetBar, &diceSteps, &diceTime, &diceRange, &diceAll, &autoRunToggle, &tempoSyncToggle, &glideStepToggle })
-        child->setBufferedToImage (true);
+    // repaint costs nothing per frame, and one that does pays only for what it repainted.
+    PixelAlignedImage::bufferAll ({ &themeButton, &presetBar, &diceSteps, &diceTime, &diceRange, &diceAll, &autoRunToggle,
+                                    &tempoSyncToggle, &glideStepToggle, &snapBox, &pitchWheel, &hourglass, &waveScope,
+                                    &stepSequencer });
     for (auto* knob : getKnobs())
-        knob->setBufferedToImage (true);
-    for (auto* child : std::initializer_list<juce::Component*> { &snapBox, &pitchWheel, &hourglass, &waveScope, &stepSequencer })
-        child->setBufferedToImage (true);
+        PixelAlignedImage::bufferAll ({ knob });
 
-    // At most window widths a child's image is a fraction of a pixel larger than the child, and
-    // JUCE leaves an opaque child's image uncleared: its last row and column would show stale
-    // memory. Composed over the canvas instead, that edge blends with the background.
+    // A child's image covers its edge pixels only in part: composed over the canvas, that edge
+    // blends with the background.
     for (auto* child : getChildren())
         if (child->getCachedComponentImage() != nullptr)
             child->setOpaque (false);

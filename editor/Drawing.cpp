@@ -75,26 +75,56 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float cornerRadius,
 
 float componentScale (const juce::Component& component)
 {
-    float platformScale = 1.0f;
-    const auto* shown = component.isOnDesktop() ? &component : component.getTopLevelComponent();
-    if (shown != nullptr)
-        if (auto* peer = shown->getPeer())
-            platformScale = (float) peer->getPlatformScaleFactor();
+    // Every transform on the way up counts: the editor scales its whole canvas to the window.
+    juce::AffineTransform transform;
+    const juce::Component* top = &component;
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+    {
+        transform = transform.followedBy (c->getTransform());
+        top = c;
+    }
 
-    return juce::jlimit (0.25f, 4.0f, component.getDesktopScaleFactor() * platformScale);
+    float platformScale = 1.0f;
+    if (auto* peer = top->getPeer())
+        platformScale = (float) peer->getPlatformScaleFactor();
+
+    const float transformScale = std::sqrt (std::abs (transform.getDeterminant()));
+    return juce::jlimit (0.25f, 4.0f, transformScale * top->getDesktopScaleFactor() * platformScale);
+}
+
+juce::Point<float> subpixelOffset (const juce::Component& component, float scale)
+{
+    juce::AffineTransform transform;
+    const juce::Component* top = &component;
+    for (; top->getParentComponent() != nullptr; top = top->getParentComponent())
+        transform = transform.followedBy (top->getTransform());
+    const float topScale = scale / juce::jmax (std::sqrt (std::abs (transform.getDeterminant())), 1.0e-6f);
+    const auto origin = top->getLocalPoint (&component, juce::Point<float>()) * topScale;
+
+    // Kept to 1/64 pixel, so that float noise does not count as a move.
+    const auto fraction = [] (float v)
+    {
+        const float f = std::round ((v - std::floor (v)) * 64.0f) / 64.0f;
+        return f >= 1.0f ? 0.0f : f;
+    };
+    return { fraction (origin.x), fraction (origin.y) };
 }
 
 void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int> newArea, juce::uint64 newKey,
                            const Renderer& render)
 {
     const float s = componentScale (component);
-    const int currentGeneration = themeGeneration.load();
-    if (image.isValid() && newKey == key && newArea == area && std::abs (s - scale) <= 0.001f
+    const auto newOffset = subpixelOffset (component, s);
+    const int currentGeneration = themeGeneration.load() + layerGeneration.load();
+    if (image.isValid() && newKey == key && newArea == area && std::abs (s - scale) <= 0.001f && newOffset == offset
         && generation == currentGeneration)
         return;
 
-    image = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) newArea.getWidth() * s)),
-                         juce::jmax (1, juce::roundToInt ((float) newArea.getHeight() * s)), true);
+    // The image covers whole screen pixels, so that drawn at the same scale it lands on them
+    // exactly: a plain copy instead of resampling, and text as sharp as if drawn directly.
+    offset = newOffset;
+    pixels = (newArea.toFloat() * s + offset).getSmallestIntegerContainer();
+    image = juce::Image (juce::Image::ARGB, juce::jmax (1, pixels.getWidth()), juce::jmax (1, pixels.getHeight()), true);
     key = newKey;
     area = newArea;
     scale = s;
@@ -102,8 +132,22 @@ void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int
     ++renders;
 
     juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (s));
+    g.addTransform (juce::AffineTransform::scale (s).translated (offset - pixels.getPosition().toFloat()));
     render (g);
+}
+
+void CachedLayer::invalidateAll() noexcept
+{
+    layerGeneration.fetch_add (1);
+}
+
+void CachedLayer::draw (juce::Graphics& g) const
+{
+    // A 1/64 pixel nudge keeps float error from landing just below a whole pixel, where JUCE
+    // would resample instead of copying.
+    constexpr float nudge = 1.0f / 64.0f;
+    g.drawImageTransformed (image, juce::AffineTransform::translation (pixels.getPosition().toFloat() - offset + juce::Point<float> (nudge, nudge))
+                                       .scaled (1.0f / scale));
 }
 
 juce::uint64 cachedTextKey (const juce::String& text, juce::Colour colour, juce::Rectangle<float> area,
@@ -133,5 +177,5 @@ void drawCachedText (CachedLayer& cache, juce::Graphics& g, juce::Component& com
         layer.drawText (text, area, justification, true);
     });
 
-    g.drawImage (cache.getImage(), pixels.toFloat(), juce::RectanglePlacement::stretchToFit);
+    cache.draw (g);
 }

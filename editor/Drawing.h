@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 
 // Strokes `path` three times: two wide faint passes for the glow, then the line itself.
@@ -13,8 +14,13 @@ void drawGlowDot (juce::Graphics& g, juce::Point<float> centre, float radius, ju
 // The standard panel: gradient fill, gradient rim and an accent highlight along the top.
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float cornerRadius, juce::Colour accent);
 
-// Pixels per unit of a component on screen (its scale times its display's), limited to 0.25 … 4.
+// Pixels per unit of a component on screen (its transforms, the desktop's scale and its display's),
+// limited to 0.25 … 4.
 float componentScale (const juce::Component& component);
+
+// Where a component's origin falls within a screen pixel (0 … 63/64 in x and y) when it is drawn
+// at `scale` pixels per unit: the window draws its top-level component from a whole pixel.
+juce::Point<float> subpixelOffset (const juce::Component& component, float scale);
 
 // An image of something expensive to draw, rendered again only when its content key, its area,
 // the screen scale or the theme changed.
@@ -26,16 +32,30 @@ public:
     // `render` draws in component coordinates; it runs only when the cached image is stale.
     void refresh (const juce::Component& component, juce::Rectangle<int> area, juce::uint64 key, const Renderer& render);
 
+    // Every layer renders again at its next use, whatever its key: a frame drawn from nothing.
+    static void invalidateAll() noexcept;
+
+    // Draws the image over its area, pixel for pixel where `g` draws at the layer's scale.
+    void draw (juce::Graphics& g) const;
+
     const juce::Image& getImage() const noexcept { return image; }
     juce::Rectangle<int> getArea() const noexcept { return area; }
+    float getScale() const noexcept { return scale; }
+    // Where the area's origin lies in the image, in image pixels.
+    juce::Point<float> getOrigin() const noexcept
+    {
+        return juce::Point<float> ((float) area.getX(), (float) area.getY()) * scale + offset - pixels.getPosition().toFloat();
+    }
     int getRenderCount() const noexcept { return renders; }
 
 private:
     juce::Image image;
-    juce::Rectangle<int> area;
+    juce::Rectangle<int> area, pixels; // in component units and in the image's screen pixels
+    juce::Point<float> offset;         // the component origin's place within a screen pixel
     float scale = 0.0f;
     juce::uint64 key = 0;
-    int generation = -1;
+    int generation = -1; // the theme's and invalidateAll's counts when rendered
+    static inline std::atomic<int> layerGeneration { 0 };
     int renders = 0;
 };
 

@@ -180,7 +180,7 @@ void VexotuneEditor::Content::paint (juce::Graphics& g)
         for (const auto* display : displays)
             if (display->isVisible())
                 g.excludeClipRegion (display->getBounds().reduced (displayEdge));
-        g.drawImage (staticLayer.getImage(), getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        staticLayer.draw (g);
     }
 
     const bool idle = idleShown;

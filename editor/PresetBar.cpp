@@ -53,8 +53,8 @@ juce::String PresetBar::kindText() const
     if (processor.isUserPreset())
         return "USER";
 
-    const int entry = processor.currentEntryIndex (buildPresetEntries());
-    return "FACTORY " + twoDigits (entry + 1) + "/" + juce::String ((int) getFactoryPresets().size());
+    // Factory presets come first in the list, so no folder scan is needed for the number.
+    return "FACTORY " + twoDigits (processor.getCurrentProgram() + 1) + "/" + juce::String ((int) getFactoryPresets().size());
 }
 
 juce::String PresetBar::nameText() const
@@ -69,7 +69,7 @@ void PresetBar::paint (juce::Graphics& g)
     if (nameBox.isEmpty())
         return; // a bar this narrow has only its buttons: no outline sliver, no clipped text
 
-    const bool hot = isMouseOver (false) && nameBox.contains (getMouseXYRelative());
+    const bool hot = nameBoxHot;
 
     g.setColour (palette::background);
     g.fillRoundedRectangle (box, 8.0f);
@@ -97,6 +97,16 @@ void PresetBar::paint (juce::Graphics& g)
     arrow.lineTo (x + w - 14.0f, y + h / 2.0f + 2.5f);
     arrow.lineTo (x + w - 10.0f, y + h / 2.0f - 2.0f);
     strokeGlowPath (g, arrow, palette::accent, 1.5f, hot ? 1.0f : 0.4f);
+}
+
+void PresetBar::updateHover()
+{
+    const bool hot = isMouseOver (false) && nameBox.contains (getMouseXYRelative());
+    if (hot != nameBoxHot)
+    {
+        nameBoxHot = hot;
+        repaint (nameBox);
+    }
 }
 
 void PresetBar::mouseDown (const juce::MouseEvent& e)
@@ -190,7 +200,10 @@ void PresetBar::showMenu()
     menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<PresetBar> (this), entries] (int result)
     {
         if (safeThis != nullptr)
+        {
+            safeThis->updateHover(); // the pointer may have left the box while the menu was open
             safeThis->handleMenuResult (result, entries);
+        }
     });
 }
 

@@ -24,6 +24,9 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override { updateHover(); }
+    void mouseMove (const juce::MouseEvent&) override { updateHover(); }
+    void mouseExit (const juce::MouseEvent&) override { updateHover(); }
     juce::String getTooltip() override;
 
     // Loads the preset `delta` places away, wrapping across factory and user presets.
@@ -47,12 +50,15 @@ public:
 
     juce::Rectangle<int> getNameBox() const noexcept { return nameBox; }
     float getFlash() const noexcept { return flash; }
+    // The pointer is over the name box: its outline and menu arrow glow.
+    bool isNameBoxHot() const noexcept { return nameBoxHot; }
     juce::Button& getPrevButton() noexcept { return prevButton; }
     juce::Button& getNextButton() noexcept { return nextButton; }
     juce::Button& getSaveButton() noexcept { return saveButton; }
 
 private:
     void applyEntry (const PresetEntry& entry);
+    void updateHover();
 
     VexotuneProcessor& processor;
     ChevronButton prevButton { "prev", false };
@@ -61,6 +67,7 @@ private:
     juce::Rectangle<int> nameBox;
     int presetGenerationSeen = -1; // so a newly opened editor flashes once
     bool dirtyShown = false;
+    bool nameBoxHot = false;
     float flash = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)

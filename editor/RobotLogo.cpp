@@ -80,7 +80,7 @@ void RobotLogo::paint (juce::Graphics& g)
 
     const juce::Rectangle<int> titleArea (60, 0, juce::jmax (0, getWidth() - 60), getHeight());
     titleCache.refresh (*this, titleArea, 1, [this] (juce::Graphics& layer) { drawTitle (layer); });
-    g.drawImage (titleCache.getImage(), titleArea.toFloat(), juce::RectanglePlacement::stretchToFit);
+    titleCache.draw (g);
 }
 
 void RobotLogo::drawHead (juce::Graphics& g) const

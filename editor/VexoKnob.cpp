@@ -36,10 +36,10 @@ VexoKnob::VexoKnob (VexotuneProcessor& processor, const juce::String& parameterI
         slider.setDoubleClickReturnValue (true, defaultValue); // and Alt-click, JUCE's default modifier
     }
 
-    const auto repaintKnob = [this] { repaint(); };
-    slider.onValueChange = repaintKnob;
-    slider.onDragStart = repaintKnob;
-    slider.onDragEnd = repaintKnob;
+    // The slider repaints only its own rectangle of the knob's image; the caption and value
+    // around it change with the value and with the pointer, so the whole knob repaints then.
+    slider.onValueChange = [this] { repaint(); };
+    slider.addMouseListener (this, false);
 }
 
 void VexoKnob::resized()

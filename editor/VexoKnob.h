@@ -18,6 +18,10 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    // The caption and value light up while the pointer is over the knob or drags it.
+    void mouseEnter (const juce::MouseEvent&) override { repaint(); }
+    void mouseExit (const juce::MouseEvent&) override { repaint(); }
+    void mouseUp (const juce::MouseEvent&) override { repaint(); }
 
     juce::Slider& getSlider() noexcept { return slider; }
     const juce::String& getCaption() const noexcept { return caption; }

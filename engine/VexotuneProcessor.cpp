@@ -296,6 +296,8 @@ void VexotuneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed
 //==============================================================================
 void VexotuneProcessor::parameterChanged (const juce::String& parameterID, float)
 {
+    parameterEdits.fetch_add (1);
+
     // Only edits by the user or the host mark the preset as edited, not the plug-in's own loads.
     if (! loadingState.load())
         dirty.store (true);

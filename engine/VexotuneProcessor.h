@@ -125,6 +125,9 @@ public:
 
     std::atomic<bool> dirty { false };
     std::atomic<int> presetGeneration { 0 };
+    // Counts every parameter change from any source, so an idle editor can show edits and
+    // otherwise stay still.
+    std::atomic<int> parameterEdits { 0 };
     std::atomic<bool> loadingState { false };
 
     // The value (0 = low limit, 1 = high limit) the current pattern gives a step, for the editor.

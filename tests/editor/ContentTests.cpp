@@ -7,6 +7,7 @@
 #include "editor/VexotuneEditor.h"
 #include "engine/ParameterIDs.h"
 #include "engine/Parameters.h"
+#include "tests/editor/DisplayTestSupport.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/SyntheticMouse.h"
 
@@ -572,5 +573,45 @@ TEST_F (ContentTest, WhileNoAudioRunsTheDisplaysShowEveryEditAtTheNextFrame)
         EXPECT_EQ (processor->stepCount.load(), 6);
         EXPECT_FLOAT_EQ (processor->currentPitch.load(), -3.0f);
         EXPECT_GT (glass.getRepaintRequests(), before);
+    });
+}
+
+TEST_F (ContentTest, AnIdleWindowStaysStillWhileTheStepsRunOnAndShowsAnEdit)
+{
+    // A stopped host that still calls the plug-in with silence: the step clock runs on, so the
+    // feeds keep moving, but the editor is idle and the wheel and the glass must not repaint
+    // until something is edited.
+    test::onMessageThread ([this] { processor->prepareToPlay (48000.0, 480); });
+    auto& c = content();
+    auto& glass = dynamic_cast<HourglassDisplay&> (c.getHourglass());
+    auto& wheel = c.getPitchWheel();
+    test::onMessageThread ([&]
+    {
+        for (int i = 0; i < processor->getNumPrograms(); ++i)
+            if (processor->getProgramName (i) == "Arp Climber")
+                processor->setCurrentProgram (i);
+        const auto frame = [&]
+        {
+            test::playTone (*processor, 3, 220.0, 0.0f); // 30 ms of silence per frame
+            c.tick (1.0f / 30.0f);
+        };
+        for (int i = 0; i < 240; ++i) // silent for 1.5 s, then the glass winds down
+            frame();
+
+        const int glassBefore = glass.getRepaintRequests(), wheelBefore = wheel.getRepaintRequests();
+        std::set<float> pitches;
+        for (int i = 0; i < 60; ++i)
+        {
+            frame();
+            pitches.insert (processor->currentPitch.load());
+        }
+        EXPECT_GT (pitches.size(), 2u) << "the steps should run on";
+        EXPECT_EQ (glass.getRepaintRequests(), glassBefore);
+        EXPECT_EQ (wheel.getRepaintRequests(), wheelBefore);
+
+        setPlain (ParameterIDs::wheel, 5.0f);
+        frame();
+        EXPECT_GT (glass.getRepaintRequests(), glassBefore);
+        EXPECT_GT (wheel.getRepaintRequests(), wheelBefore);
     });
 }

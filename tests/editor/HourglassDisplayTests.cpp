@@ -43,13 +43,14 @@ protected:
         });
     }
 
-    // Plays a tone for `frames` display frames of 1/30 s, ticking the display after each.
+    // Plays a tone for `frames` display frames of 1/30 s, ticking the display after each; the
+    // last frame is a drawing (even) frame.
     void playFrames (int frames, double frequency, float amplitude)
     {
         for (int i = 0; i < frames; ++i)
         {
             test::playTone (*processor, 4, frequency, amplitude, 400);
-            glass->tick (frame, false, i % 2 == 0);
+            glass->tick (frame, false, (frames - 1 - i) % 2 == 0);
         }
     }
 
@@ -60,8 +61,6 @@ protected:
         test::setPlain (*processor, id::rateMs, milliseconds);
         test::setPlain (*processor, id::steps, (float) steps);
     }
-
-    void paintOnce() { glass->createComponentSnapshot (glass->getLocalBounds()); }
 
     static int bandOf (double hz)
     {
@@ -129,19 +128,28 @@ TEST_F (HourglassTest, PeakNamesTheNoteAfterTheStabiliser)
         juce::String previous = "PEAK --";
         for (const auto& c : { Case { 440.0, "PEAK A4", 1.0f }, Case { 1000.0, "PEAK B5", 10.0f }, Case { 10000.0, "PEAK D#9", 10.0f } })
         {
+            // Drawing frames one by one: the note the peak rounds to must hold for five analyses
+            // in a row before PEAK names it.
+            int held = 0, lastNote = -1;
+            for (int i = 0; i < 60 && glass->peakText() != c.note; ++i)
+            {
+                test::playTone (*processor, 4, c.hz, 0.5f, 400);
+                glass->tick (frame, false, true);
+                const int note = juce::roundToInt (12.0f * std::log2 (glass->getPeakHz() / 440.0f) + 69.0f);
+                held = note == lastNote ? held + 1 : 1;
+                lastNote = note;
+                if (glass->peakText() != c.note)
+                {
+                    EXPECT_EQ (glass->peakText(), previous) << c.hz << " frame " << i;
+                }
+            }
+            EXPECT_EQ (glass->peakText(), c.note);
+            EXPECT_EQ (held, 5) << c.hz;
+
             playFrames (40, c.hz, 0.5f);
             const float measured = glass->getPeakHz();
             EXPECT_NEAR (measured, c.hz, binWidth) << c.hz;
             EXPECT_FLOAT_EQ (std::fmod (measured, c.unit), 0.0f) << measured; // whole hertz, or tens from 1 kHz
-
-            // The new note must be seen in five paints in a row.
-            for (int paint = 1; paint < 5; ++paint)
-            {
-                paintOnce();
-                EXPECT_EQ (glass->peakText(), previous) << c.hz << " paint " << paint;
-            }
-            paintOnce();
-            EXPECT_EQ (glass->peakText(), c.note);
             previous = c.note;
         }
         EXPECT_EQ (HourglassDisplay::noteName (0), "--");
@@ -287,6 +295,7 @@ TEST_F (HourglassTest, RepaintsEverySecondFrameAndStopWhenIdleAndSettled)
 {
     test::onMessageThread ([this]
     {
+        freeSteps (1, 1000.0f); // steady readouts: a changed one repaints on the next frame, odd or even
         playFrames (10, 220.0, 0.3f);
         int before = glass->getRepaintRequests();
         playFrames (10, 220.0, 0.3f);

@@ -83,9 +83,6 @@ juce::Image render (const Shot<Display>& shot, juce::Rectangle<int> bounds)
         shot.interact (display);
     display.tick (1.0f / 30.0f, false, true);
 
-    // A few paints let the scope's display gain settle.
-    for (int i = 0; i < 12; ++i)
-        display.createComponentSnapshot (display.getLocalBounds());
     auto image = display.createComponentSnapshot (display.getLocalBounds());
     display.setLookAndFeel (nullptr);
     return image;

@@ -53,7 +53,12 @@ protected:
         scope->mouseWheelMove (test::mouseAt (*scope, { 100.0f, 100.0f }, juce::ModifierKeys()), details);
     }
 
-    void paintOnce() { scope->createComponentSnapshot (scope->getLocalBounds()); }
+    // One live frame: a block of the sine, then the frame that shows it.
+    void liveFrame (float amplitude)
+    {
+        test::playTone (*processor, 1, 440.0, amplitude);
+        scope->tick (1.0f / 30.0f, false, true);
+    }
 
     VexoLookAndFeel look;
     std::unique_ptr<VexotuneProcessor> processor;
@@ -145,7 +150,7 @@ TEST_F (WaveScopeTest, GainSettlesOnASineAndDropsFastOnALouderOne)
         test::playTone (*processor, 400, 440.0, 0.23f);
         scope->tick (1.0f / 30.0f, false, true);
         for (int i = 0; i < 200; ++i)
-            paintOnce();
+            liveFrame (0.23f);
         EXPECT_NEAR (scope->getGain(), 0.92f / 0.23f, 0.06f);
 
         // The envelope's top reaches 0.92 of the drawing half-height.
@@ -159,17 +164,16 @@ TEST_F (WaveScopeTest, GainSettlesOnASineAndDropsFastOnALouderOne)
         test::playTone (*processor, 100, 440.0, 0.9f);
         scope->tick (1.0f / 30.0f, false, true);
         for (int i = 0; i < 10; ++i)
-            paintOnce();
+            liveFrame (0.9f);
         EXPECT_LT (scope->getGain(), 1.15f);
 
         // Back to quiet: the gain climbs, but slowly.
         test::playTone (*processor, 800, 440.0, 0.23f);
         scope->tick (1.0f / 30.0f, false, true);
-        paintOnce();
         const float afterOne = scope->getGain();
         EXPECT_LT (afterOne, 1.3f);
         for (int i = 0; i < 10; ++i)
-            paintOnce();
+            liveFrame (0.23f);
         EXPECT_GT (scope->getGain(), afterOne + 0.5f);
         EXPECT_LT (scope->getGain(), 3.0f);
     });

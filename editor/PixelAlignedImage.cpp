@@ -1,0 +1,80 @@
+#include "editor/PixelAlignedImage.h"
+
+#include "editor/Drawing.h"
+
+#include <cmath>
+
+namespace
+{
+// A 1/64 pixel nudge keeps float error from landing just below a whole pixel, where JUCE would
+// resample instead of copying.
+constexpr float nudge = 1.0f / 64.0f;
+
+} // namespace
+
+PixelAlignedImage::PixelAlignedImage (juce::Component& c) : owner (c)
+{
+}
+
+void PixelAlignedImage::bufferAll (std::initializer_list<juce::Component*> components)
+{
+    for (auto* component : components)
+        component->setCachedComponentImage (new PixelAlignedImage (*component));
+}
+
+void PixelAlignedImage::paint (juce::Graphics& g)
+{
+    const float drawScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto bounds = owner.getLocalBounds();
+    const auto drawOffset = subpixelOffset (owner, drawScale);
+    const int width = juce::jmax (1, (int) std::ceil ((float) bounds.getWidth() * drawScale + drawOffset.x));
+    const int height = juce::jmax (1, (int) std::ceil ((float) bounds.getHeight() * drawScale + drawOffset.y));
+
+    if (! image.isValid() || image.getWidth() != width || image.getHeight() != height
+        || ! juce::approximatelyEqual (drawScale, scale) || drawOffset != offset)
+    {
+        image = juce::Image (juce::Image::ARGB, width, height, true);
+        scale = drawScale;
+        offset = drawOffset;
+        validArea.clear();
+    }
+
+    if (! validArea.containsRectangle (bounds))
+    {
+        juce::Graphics imageGraphics (image);
+        auto& context = imageGraphics.getInternalContext();
+        context.addTransform (juce::AffineTransform::scale (scale).translated (offset));
+        for (const auto& valid : validArea)
+            context.excludeClipRectangle (valid);
+
+        // Cleared a unit beyond the bounds: the image's edge pixels are only partly covered.
+        context.setFill (juce::Colours::transparentBlack);
+        context.fillRect (bounds.expanded (1), true);
+        context.setFill (juce::Colours::black);
+
+        owner.paintEntireComponent (imageGraphics, true);
+        ++renders;
+    }
+    validArea = bounds;
+
+    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
+    g.drawImageTransformed (image, juce::AffineTransform::translation (nudge - offset.x, nudge - offset.y).scaled (1.0f / scale));
+}
+
+bool PixelAlignedImage::invalidateAll()
+{
+    validArea.clear();
+    return true;
+}
+
+bool PixelAlignedImage::invalidate (const juce::Rectangle<int>& area)
+{
+    validArea.subtract (area);
+    return true;
+}
+
+void PixelAlignedImage::releaseResources()
+{
+    image = {};
+    validArea.clear();
+}
