@@ -15,11 +15,11 @@ namespace
 struct Options
 {
     double seconds = 20.0;
-    std::vector<WindowSize> sizes { { 1120, 700 }, { 1600, 1000 } };
+    std::vector<WindowSize> sizes { { 1120, 700 }, { 1600, 1000 }, { 2016, 1260 } };
     juce::File outputFolder;
 };
 
-const char* usage = "usage: vexotune-editor-bench [--seconds N] [--sizes 1120x700,1600x1000] [--out FOLDER]\n";
+const char* usage = "usage: vexotune-editor-bench [--seconds N] [--sizes 1120x700,1600x1000,2016x1260] [--out FOLDER]\n";
 
 std::optional<WindowSize> parseSize (const juce::String& text)
 {

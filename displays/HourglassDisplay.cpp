@@ -165,7 +165,11 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
     pendingOutputPeak = juce::jmax (pendingOutputPeak, processor.outputPeak.exchange (0.0f));
 
     // The readouts show an edit at the next frame, odd or even.
-    if (editFollower.follows (processor.parameterEdits.load(), frameDt) || ! idle)
+    const int edits = processor.parameterEdits.load();
+    const bool edited = edits != editsAtLastFrame;
+    editsAtLastFrame = edits;
+    // Playing moves them on even frames, with the rest of the picture.
+    if ((editFollower.follows (edits, frameDt) || ! idle) && (evenFrame || edited))
     {
         shownPitch = processor.currentPitch.load();
         shownStep = processor.currentStep.load();
@@ -178,7 +182,8 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
     ++pendingFrames;
     if (! evenFrame)
     {
-        if (const auto readouts = readoutKey(); readouts != readoutsSeen)
+        // What the playing changes waits for the next even frame; an edit shows now.
+        if (const auto readouts = readoutKey(); edited && readouts != readoutsSeen)
         {
             readoutsSeen = readouts;
             ++repaintRequests;

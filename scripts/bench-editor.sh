@@ -11,5 +11,5 @@ bash "$root/scripts/build.sh" --target vexotune-editor-bench
 
 mkdir -p "$root/bench/results"
 cd "$root"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bin/vexotune-editor-bench" --out bench/results "$@"
+xvfb-run -a -s "-screen 0 2560x1440x24" "$build/bin/vexotune-editor-bench" --out bench/results "$@"
 echo "results: $root/bench/results/editor.md"
