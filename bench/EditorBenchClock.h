@@ -10,3 +10,8 @@ inline double threadCpuSeconds() noexcept
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
+
+// CPU time (user + system) of the X server the bench draws to, or a negative number when it
+// cannot be found: the process named Xvfb or Xorg whose command line names our display. A real X
+// server pays for every pixel we send, so its time belongs to the editor's cost.
+double xServerCpuSeconds();

@@ -98,6 +98,8 @@ juce::var sceneToVar (const SceneResult& result)
     entry->setProperty ("processCpuPercent", result.cpuPercent());
     entry->setProperty ("audioThreadCpuPercent", result.percentOfWall (result.audio.threadCpuSeconds));
     entry->setProperty ("messageThreadCpuPercent", result.percentOfWall (result.messageThreadCpuSeconds));
+    if (result.xServerCpuSeconds >= 0.0)
+        entry->setProperty ("xServerCpuPercent", result.percentOfWall (result.xServerCpuSeconds));
     entry->setProperty ("blocks", result.audio.blocks);
     entry->setProperty ("lateBlocks", result.audio.lateBlocks);
     entry->setProperty ("processBlockMeanUs", result.meanBlockMicroseconds());
@@ -132,8 +134,12 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
     juce::String md;
     md << "### Editor CPU (" << juce::String (seconds, 0) << " s per scene, 48 kHz stereo in 512-sample blocks, real time)\n\n"
        << "| window | scene | CPU, editor closed | CPU, editor open | the editor's share | message thread, open "
-       << "| of which painting | frames per s | window paints per s |\n"
-       << "|---|---|---:|---:|---:|---:|---:|---:|---:|\n";
+       << "| of which painting | frames per s | window paints per s | X server, closed | X server, open |\n"
+       << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    const auto xServer = [] (const SceneResult& result)
+    {
+        return result.xServerCpuSeconds >= 0.0 ? percent (result.percentOfWall (result.xServerCpuSeconds)) : juce::String ("-");
+    };
     for (const auto& pair : pairs)
     {
         const auto& window = pair.open.paints[EditorPaintProbes::wholeEditor];
@@ -143,11 +149,13 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
            << percent (pair.open.percentOfWall (pair.open.messageThreadCpuSeconds)) << " | "
            << percent (pair.open.percentOfWall (window.totalSeconds)) << " | "
            << juce::String (pair.open.frames / pair.open.wallSeconds, 1) << " | "
-           << juce::String (window.passesPainted / pair.open.wallSeconds, 1) << " |\n";
+           << juce::String (window.passesPainted / pair.open.wallSeconds, 1) << " | " << xServer (pair.closed) << " | "
+           << xServer (pair.open) << " |\n";
     }
 
     md << "\nCPU is the whole process's user + system time (getrusage) over the wall time, in % of one core: the "
-       << "audio thread, the message thread and JUCE's own; the X server's time is not included. The message thread's "
+       << "audio thread, the message thread and JUCE's own; the X server's time is not in it but in its own "
+       << "columns (the X server process's user + system time over the same wall time). The message thread's "
        << "share is its own CPU clock; painting is the editor's paint in every window paint pass, the rest of that "
        << "thread is the animation frames, JUCE's timers and the X connection.\n";
 

@@ -123,9 +123,12 @@ SceneResult runScene (const SceneSettings& settings, const std::vector<float>& l
 
     const auto wallBefore = std::chrono::steady_clock::now();
     const double cpuBefore = processCpuSeconds();
+    const double xServerBefore = xServerCpuSeconds();
     audio->beginMeasuring();
     sleepFor (settings.seconds);
     result.processCpuSeconds = processCpuSeconds() - cpuBefore;
+    if (const double xServerAfter = xServerCpuSeconds(); xServerBefore >= 0.0 && xServerAfter >= 0.0)
+        result.xServerCpuSeconds = xServerAfter - xServerBefore;
     result.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallBefore).count();
     result.audio = audio->stop();
     audio.reset();

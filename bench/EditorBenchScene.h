@@ -29,6 +29,7 @@ struct SceneResult
     double wallSeconds = 0.0;
     double processCpuSeconds = 0.0; // every thread of the process, from getrusage
     double messageThreadCpuSeconds = 0.0;
+    double xServerCpuSeconds = -1.0; // negative when the X server was not found
     AudioThreadFigures audio;
     int frames = 0;                 // editor animation frames in the measured part
     std::array<PaintTally, EditorPaintProbes::numParts> paints;
