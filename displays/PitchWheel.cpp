@@ -363,13 +363,38 @@ void PitchWheel::tick (float dt, bool idle)
     if (springActive && dragPart == WheelPart::None)
         updateSpringBack (dt);
 
-    const auto key = paintKey();
+    // What moves with the playing (rotor, pointer, target, halo, hub readout) lies within a
+    // little more than the ring: only that square repaints, unless something else changed too.
+    const auto key = paintKey(), moving = liveKey();
     if (key != lastPaintKey)
     {
-        lastPaintKey = key;
         ++repaintRequests;
         repaint();
     }
+    else if (moving != lastLiveKey)
+    {
+        ++repaintRequests;
+        repaint (liveArea());
+    }
+    lastPaintKey = key;
+    lastLiveKey = moving;
+}
+
+juce::Rectangle<int> PitchWheel::liveArea() const
+{
+    // The pointer's glow dot on the ring reaches 13 units beyond it.
+    const float reach = ringRadius + 16.0f;
+    return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (centre).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+}
+
+juce::uint64 PitchWheel::liveKey() const
+{
+    return DisplayHash()
+        .add (std::round (rotorAngle * 2000.0f))
+        .add (std::round (shownPitch * 1000.0f))
+        .add (std::round (shownTarget * 1000.0f))
+        .add (std::round (stepFlash * 40.0f))
+        .get();
 }
 
 void PitchWheel::updateSpringBack (float dt)
@@ -396,11 +421,7 @@ void PitchWheel::updateSpringBack (float dt)
 juce::uint64 PitchWheel::paintKey() const
 {
     DisplayHash hash;
-    hash.add (std::round (rotorAngle * 2000.0f))
-        .add (std::round (shownPitch * 1000.0f))
-        .add (std::round (shownTarget * 1000.0f))
-        .add (std::round (stepFlash * 40.0f))
-        .add ((int) hoverPart)
+    hash.add ((int) hoverPart)
         .add ((int) dragPart)
         .add (viewRange)
         .add (processor.intensityScale.load());

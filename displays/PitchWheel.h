@@ -77,7 +77,9 @@ private:
     juce::RangedAudioParameter* limitParameter (WheelPart handle) const;
     void switchFineOn();
     void updateSpringBack (float dt);
-    juce::uint64 paintKey() const;
+    juce::uint64 paintKey() const; // all but what moves with the playing
+    juce::uint64 liveKey() const;  // what moves with the playing
+    juce::Rectangle<int> liveArea() const;
 
     // Painting (PitchWheelPainting.cpp).
     juce::Colour viewColour (float semitones) const;
@@ -98,7 +100,7 @@ private:
     AccessibleValue wheelAccess, lowAccess, highAccess;
 
     float viewRange = 24.0f;
-    juce::uint64 lastPaintKey = 0;
+    juce::uint64 lastPaintKey = 0, lastLiveKey = 0;
     juce::Point<float> centre;
     float ringRadius = 100.0f;
     CachedLayer backgroundLayer, rotorLayer;
