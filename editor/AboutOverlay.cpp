@@ -24,6 +24,16 @@ const juce::StringArray& AboutOverlay::helpLines()
     return lines;
 }
 
+juce::String AboutOverlay::creditLine()
+{
+   #if JucePlugin_Build_LV2
+    const char* formats = "VST3 / LV2 / Standalone";
+   #else
+    const char* formats = "VST3 / Standalone";
+   #endif
+    return juce::String ("v1.1.1   ") + formats + "   Created by @Kestrowe";
+}
+
 void AboutOverlay::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 168));
@@ -39,7 +49,7 @@ void AboutOverlay::paint (juce::Graphics& g)
 
     g.setFont (monoFont (12.0f));
     g.setColour (palette::textDim);
-    g.drawText ("v1.1.1   VST3 / AU / Standalone   Created by @Kestrowe", juce::Rectangle<float> (left, y0 + 58.0f, width, 18.0f),
+    g.drawText (creditLine(), juce::Rectangle<float> (left, y0 + 58.0f, width, 18.0f),
                 juce::Justification::centredLeft, true);
 
     // Rows, gap, notice and hint share a budget of 356 units below the credit line.

@@ -148,4 +148,13 @@ TEST_F (LogoTest, AClickOnTheLogoShowsTheAboutSheetAndAnyPressHidesIt)
             EXPECT_NE (line.substring (0, 17).trimEnd(), line.trimEnd()) << line; // a 17-character label column
     });
 }
+TEST (AboutSheet, TheCreditLineNamesTheFormatsThisBuildShips)
+{
+    // The Linux build ships the VST3, the LV2 and the Standalone; there is no AU.
+    auto formats = juce::StringArray::fromTokens (
+        AboutOverlay::creditLine().fromFirstOccurrenceOf ("v1.1.1   ", false, false).upToFirstOccurrenceOf ("   ", false, false), " /", "");
+    formats.removeEmptyStrings();
+    EXPECT_EQ (formats.joinIntoString (","), "VST3,LV2,Standalone") << AboutOverlay::creditLine();
+    EXPECT_TRUE (AboutOverlay::creditLine().endsWith ("   Created by @Kestrowe"));
+}
 } // namespace

@@ -121,6 +121,11 @@ TEST_F (RendererTest, HelpShowsEveryOptionWithAnExample)
         EXPECT_TRUE (found) << option << " has no line with an example in:\n" << result.output;
     }
     EXPECT_TRUE (result.output.contains ("examples:\n  vexotune-render ")) << result.output;
+
+    // The printed bytes hold the one UTF-8 character "…" (E2 80 A6), not it read as three 8-bit ones.
+    const std::string bytes (result.output.toRawUTF8());
+    EXPECT_NE (bytes.find ("20 \xe2\x80\xa6 999"), std::string::npos) << bytes;
+    EXPECT_EQ (bytes.find ("\xc3\xa2"), std::string::npos) << bytes;
 }
 
 TEST_F (RendererTest, ShiftsWithSettingsByIDAndChoiceNames)
@@ -220,6 +225,9 @@ TEST_F (RendererTest, ListsTheParameters)
     EXPECT_TRUE (result.output.contains ("SEQ, UP, DOWN, PING, RAND")) << result.output;
     EXPECT_TRUE (result.output.contains ("step32")) << result.output;
     EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 53);
+    const std::string bytes (result.output.toRawUTF8()); // ranges as "-24 … 24", in UTF-8
+    EXPECT_NE (bytes.find (" \xe2\x80\xa6 "), std::string::npos) << bytes;
+    EXPECT_EQ (bytes.find ("\xc3\xa2"), std::string::npos) << bytes;
 }
 
 TEST_F (RendererTest, ErrorsExitWithTwoAndLeaveNoOutput)

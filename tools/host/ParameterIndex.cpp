@@ -138,7 +138,7 @@ juce::String ParameterIndex::describeRange (const HostedParameter& parameter)
     if (namedSteps)
         return parameter.valueStrings.joinIntoString (", ");
 
-    return juce::String (parameter.minimum) + " … " + juce::String (parameter.maximum);
+    return juce::String (parameter.minimum) + juce::String::fromUTF8 (" … ") + juce::String (parameter.maximum);
 }
 
 std::optional<float> ParameterIndex::toNormalised (const HostedParameter& parameter, const juce::String& text,
@@ -171,7 +171,7 @@ std::optional<float> ParameterIndex::toNormalised (const HostedParameter& parame
         if (index < 0)
         {
             error = "value '" + value + "' is not allowed for " + parameter.id + " (allowed: "
-                  + describeRange (parameter) + (namedSteps ? ", or the index 0 … " + juce::String (steps - 1) : "")
+                  + describeRange (parameter) + (namedSteps ? juce::String::fromUTF8 (", or the index 0 … ") + juce::String (steps - 1) : juce::String())
                   + ")";
             return std::nullopt;
         }

@@ -20,7 +20,9 @@ std::optional<int> parseWholeNumber (const juce::String& text)
 
 juce::String renderUsage()
 {
-    return "usage: vexotune-render INPUT OUTPUT.wav [options]\n"
+    // UTF-8 text ("…"): a plain literal would be read as 8-bit characters and printed mangled.
+    return juce::String::fromUTF8 (
+           "usage: vexotune-render INPUT OUTPUT.wav [options]\n"
            "       vexotune-render INPUT_FOLDER OUTPUT_FOLDER [options]\n"
            "       vexotune-render --list-params | --list-presets [--plugin PATH]\n"
            "\n"
@@ -62,7 +64,7 @@ juce::String renderUsage()
            "examples:\n"
            "  vexotune-render vocal.wav vocal-up.wav --set wheel=7\n"
            "  vexotune-render loop.flac loop-arp.wav --preset \"Arp Climber\" --play --bpm 128 --bits 24\n"
-           "  vexotune-render stems/ rendered/ --state song.vststate --quiet\n";
+           "  vexotune-render stems/ rendered/ --state song.vststate --quiet\n");
 }
 
 juce::File defaultPluginBundle()
