@@ -142,3 +142,22 @@ void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectan
     g.setColour (colour);
     g.fillPath (lit);
 }
+
+float PlainValues::operator() (const char* parameterID) const
+{
+    for (const auto& [id, value] : known)
+        if (id == parameterID)
+            return value->load();
+
+    const auto* value = parameters.getRawParameterValue (parameterID);
+    if (value == nullptr)
+        return 0.0f;
+    known.emplace_back (parameterID, value);
+    return value->load();
+}
+
+juce::String formatCents (float semitones)
+{
+    const juce::String sign = semitones > 0.004f ? "+" : "";
+    return sign + juce::String (juce::roundToInt (semitones * 100.0f)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xa2"));
+}

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <utility>
+#include <vector>
 
 // "+2.5", "-3", " 0.0": a sign (a space for zero) and the magnitude with `decimals` places.
 // Values below half a unit of the last place count as zero.
 juce::String formatSigned (float x, int decimals);
+
+// A pitch in whole cents with its sign: "+37¢", "-50¢", "0¢".
+juce::String formatCents (float semitones);
 
 // The titled corner of a display panel: an accent bar and the title beside it.
 void drawPanelTitle (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title, juce::Colour accent);
@@ -35,4 +43,18 @@ private:
     static constexpr float followSeconds = 0.5f;
     int editsSeen = 0;
     float sinceEdit = followSeconds;
+};
+
+// Reads parameters' plain values by ID (0 for an unknown one) for the message thread. Each
+// value's address is kept after its first look-up: the displays read a dozen every frame.
+class PlainValues
+{
+public:
+    explicit PlainValues (juce::AudioProcessorValueTreeState& state) : parameters (state) {}
+
+    float operator() (const char* parameterID) const;
+
+private:
+    juce::AudioProcessorValueTreeState& parameters;
+    mutable std::vector<std::pair<const char*, const std::atomic<float>*>> known; // by the ID's address
 };

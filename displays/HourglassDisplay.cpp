@@ -31,12 +31,6 @@ HourglassDisplay::HourglassDisplay (VexotuneProcessor& p)
 
 HourglassDisplay::~HourglassDisplay() = default;
 
-float HourglassDisplay::raw (const char* parameterID) const
-{
-    const auto* value = processor.parameters.getRawParameterValue (parameterID);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
 bool HourglassDisplay::fineView() const
 {
     return raw (id::fine) > 0.5f;

@@ -82,7 +82,6 @@ public:
 
 private:
     size_t historyIndex (int age) const noexcept { return (size_t) ((historyWrite - 1 - age + 2 * fftSize) % fftSize); }
-    float raw (const char* id) const;
     bool fineView() const;
     float shownValue() const;
     juce::uint64 readoutKey() const; // what the text readouts show
@@ -101,6 +100,7 @@ private:
     void drawGlassBody (juce::Graphics&);
 
     VexotuneProcessor& processor;
+    PlainValues raw { processor.parameters };
     std::unique_ptr<juce::dsp::FFT> fft;
     juce::dsp::WindowingFunction<float> window;
     std::vector<float> inputHistory, outputHistory;

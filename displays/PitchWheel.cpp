@@ -83,12 +83,6 @@ float PitchWheel::plainValue (const juce::RangedAudioParameter* parameter) const
     return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
 }
 
-float PitchWheel::rawValue (const char* id) const
-{
-    const auto* value = processor.parameters.getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
 void PitchWheel::writePlain (juce::RangedAudioParameter* parameter, float value)
 {
     if (parameter != nullptr)
@@ -158,9 +152,9 @@ PitchWheel::WheelPart PitchWheel::hitTestPart (juce::Point<float> position) cons
 
 juce::String PitchWheel::formatPitchValue (float semitones) const
 {
-    const juce::String prefix = semitones > 0.004f ? "+" : "";
     if (viewRange < 1.5f)
-        return prefix + juce::String (juce::roundToInt (semitones * 100.0f)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xa2"));
+        return formatCents (semitones);
+    const juce::String prefix = semitones > 0.004f ? "+" : "";
     if (std::abs (semitones - std::round (semitones)) < 0.005f)
         return prefix + juce::String (juce::roundToInt (semitones));
     return prefix + juce::String (semitones, 2);

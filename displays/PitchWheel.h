@@ -70,7 +70,6 @@ public:
 
 private:
     float plainValue (const juce::RangedAudioParameter* parameter) const;
-    float rawValue (const char* id) const;
     static void writePlain (juce::RangedAudioParameter* parameter, float value);
     AccessibleValue::Binding accessTo (juce::RangedAudioParameter* parameter);
     void placeAccessibleValues();
@@ -90,6 +89,7 @@ private:
     void paintCentre (juce::Graphics&, juce::Colour pitch, float hub);
 
     VexotuneProcessor& processor;
+    PlainValues rawValue { processor.parameters };
     juce::RangedAudioParameter* wheel = nullptr;
     juce::RangedAudioParameter* lowLimit = nullptr;
     juce::RangedAudioParameter* highLimit = nullptr;

@@ -64,12 +64,6 @@ void StepSequencer::placeAccessibleSteps (const View& v)
     }
 }
 
-float StepSequencer::raw (const char* parameterID) const
-{
-    const auto* value = processor.parameters.getRawParameterValue (parameterID);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
 StepSequencer::View StepSequencer::currentView() const
 {
     View v;
@@ -112,10 +106,9 @@ bool StepSequencer::showsStepNumber (int step, int steps)
 
 juce::String StepSequencer::formatStepLabel (bool fine, float semitones, int decimals)
 {
-    const juce::String sign = semitones > 0.004f ? "+" : "";
     if (fine)
-        return sign + juce::String (juce::roundToInt (semitones * 100.0f)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xa2"));
-    return sign + juce::String (semitones, decimals);
+        return formatCents (semitones);
+    return (semitones > 0.004f ? "+" : "") + juce::String (semitones, decimals);
 }
 
 //==============================================================================

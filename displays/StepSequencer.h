@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displays/DisplayHelpers.h"
 #include "displays/AccessibleValue.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
@@ -94,7 +95,6 @@ public:
 
 private:
     float shownPitch (const View&, int step) const;
-    float raw (const char* id) const;
     int modeRowAt (float y) const;
     bool insideGrid (juce::Point<float> p) const;
     void writeStep (int step, float value);
@@ -115,6 +115,7 @@ private:
     void paintPlayhead (juce::Graphics&, const View&, bool automationOn, int playIndex, float playFraction);
 
     VexotuneProcessor& processor;
+    PlainValues raw { processor.parameters };
     juce::Rectangle<float> modeColumn, gridArea;
     std::array<float, numStepParameters> displayedValues {};
     std::array<float, numStepParameters> stepFlash {};

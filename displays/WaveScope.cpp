@@ -17,12 +17,6 @@ WaveScope::WaveScope (VexotuneProcessor& p) : processor (p), history ((size_t) h
 
 WaveScope::~WaveScope() = default;
 
-float WaveScope::raw (const char* parameterID) const
-{
-    const auto* value = processor.parameters.getRawParameterValue (parameterID);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
 bool WaveScope::fineView() const
 {
     return raw (id::fine) > 0.5f;
@@ -189,20 +183,18 @@ juce::String WaveScope::timeSpanText() const
 
 juce::String WaveScope::limitLabel (const juce::String& name, float value) const
 {
-    const juce::String prefix = value > 0.004f ? "+" : "";
     if (fineView())
-        return name + " " + prefix + juce::String (juce::roundToInt (value * 100.0f)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xa2"));
+        return name + " " + formatCents (value);
+    const juce::String prefix = value > 0.004f ? "+" : "";
     const bool whole = std::abs (value - std::round (value)) < 0.005f;
     return name + " " + prefix + (whole ? juce::String (juce::roundToInt (value)) : juce::String (value, 2)) + " st";
 }
 
 juce::String WaveScope::hoverText (float pitch, int columnIndex) const
 {
-    const juce::String prefix = pitch > 0.004f ? "+" : "";
-    const auto value = fineView() ? juce::String (juce::roundToInt (pitch * 100.0f)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xa2"))
-                                  : juce::String (pitch, 2) + " st";
+    const auto value = fineView() ? formatCents (pitch) : (pitch > 0.004f ? "+" : "") + juce::String (pitch, 2) + " st";
     const float age = (float) ((columnCount() - columnIndex - 1) * zoom) / juce::jmax (framesPerSecond(), 1.0f);
-    return prefix + value + "   -" + juce::String (age, 2) + " s";
+    return value + "   -" + juce::String (age, 2) + " s";
 }
 
 juce::Rectangle<float> WaveScope::hoverBox (float x) const noexcept

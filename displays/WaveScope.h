@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displays/DisplayHelpers.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
 
@@ -79,7 +80,6 @@ public:
 private:
     bool fineView() const;
     float colourScale() const { return fineView() ? 24.0f : 1.0f; }
-    float raw (const char* id) const;
     juce::uint64 paintKey (bool idle) const;
     // Takes what the next paint shows (columns, gain, axis), so that every paint until the next
     // repaint draws the same picture, whatever part of it is painted.
@@ -93,6 +93,7 @@ private:
     void paintHover (juce::Graphics&, const std::vector<Column>&, const Axis&);
 
     VexotuneProcessor& processor;
+    PlainValues raw { processor.parameters };
     std::vector<ScopeFrame> history;
     int historyWrite = 0;
     int historyCount = 0;

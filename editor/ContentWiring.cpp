@@ -134,8 +134,7 @@ void VexotuneEditor::Content::addOverlays()
 
 bool VexotuneEditor::Content::isOn (const char* parameterID) const
 {
-    const auto* value = processor.parameters.getRawParameterValue (parameterID);
-    return value != nullptr && value->load() > 0.5f; // a missing switch reads as off
+    return raw (parameterID) > 0.5f; // a missing switch reads as off
 }
 
 bool VexotuneEditor::Content::syncVisibilityIsStale() const

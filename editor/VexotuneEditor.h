@@ -108,6 +108,7 @@ public:
         void addOverlays();
 
         VexotuneProcessor& processor;
+        PlainValues raw { processor.parameters };
         juce::Image backgroundImage;
         RobotLogo logo;
         PresetBar presetBar;
