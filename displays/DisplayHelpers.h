@@ -29,7 +29,8 @@ class EditFollower
 public:
     bool follows (int edits, float dt) noexcept
     {
-        if (edits != editsSeen)
+        justEdited = edits != editsSeen;
+        if (justEdited)
         {
             editsSeen = edits;
             sinceEdit = 0.0f;
@@ -39,10 +40,14 @@ public:
         return sinceEdit < followSeconds;
     }
 
+    // The edit count moved at the last call of follows().
+    bool sawEditNow() const noexcept { return justEdited; }
+
 private:
     static constexpr float followSeconds = 0.5f;
     int editsSeen = 0;
     float sinceEdit = followSeconds;
+    bool justEdited = false;
 };
 
 // Reads parameters' plain values by ID (0 for an unknown one) for the message thread. Each

@@ -158,12 +158,11 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
     pendingInputPeak = juce::jmax (pendingInputPeak, processor.inputPeak.exchange (0.0f));
     pendingOutputPeak = juce::jmax (pendingOutputPeak, processor.outputPeak.exchange (0.0f));
 
-    // The readouts show an edit at the next frame, odd or even.
-    const int edits = processor.parameterEdits.load();
-    const bool edited = edits != editsAtLastFrame;
-    editsAtLastFrame = edits;
-    // Playing moves them on even frames, with the rest of the picture.
-    if ((editFollower.follows (edits, frameDt) || ! idle) && (evenFrame || edited))
+    // The readouts show an edit at the next frame, odd or even; playing moves them on even
+    // frames, with the rest of the picture.
+    const bool following = editFollower.follows (processor.parameterEdits.load(), frameDt);
+    const bool edited = editFollower.sawEditNow();
+    if ((following || ! idle) && (evenFrame || edited))
     {
         shownPitch = processor.currentPitch.load();
         shownStep = processor.currentStep.load();

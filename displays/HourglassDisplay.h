@@ -128,7 +128,6 @@ private:
     juce::uint64 readoutsSeen = 0; // the readouts last drawn
     float pendingSeconds = 0.0f;   // the time of the frames since the last even one
     int pendingFrames = 0;
-    int editsAtLastFrame = 0;
     int noteCandidate = -1, noteCount = 0, noteShown = -1;
     std::vector<SandGrain> particles;
     float spawnAccumulator = 0.0f;

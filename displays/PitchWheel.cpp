@@ -378,7 +378,7 @@ juce::Rectangle<int> PitchWheel::liveArea() const
 {
     // The pointer's glow dot on the ring reaches 13 units beyond it.
     const float reach = ringRadius + 16.0f;
-    return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (centre).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (centre).getSmallestIntegerContainer();
 }
 
 juce::uint64 PitchWheel::liveKey() const

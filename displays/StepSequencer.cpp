@@ -316,25 +316,19 @@ void StepSequencer::tick (float dt, bool idle)
     ++repaintRequests;
     for (int i = 0; i < view.steps; ++i)
         if ((flashing >> i) & 1u)
-            repaintPart (stepColumnArea (view, i));
+            repaint (stepColumnArea (view, i));
     if (playingStepChanged)
     {
-        repaintPart (stepColumnArea (view, paintedPlayIndex));
-        repaintPart (stepColumnArea (view, playIndex));
+        repaint (stepColumnArea (view, paintedPlayIndex));
+        repaint (stepColumnArea (view, playIndex));
         paintedPlayIndex = playIndex;
     }
     if (playheadMoved)
     {
-        repaintPart (playheadArea (view, paintedPlayhead / view.columnWidth));
-        repaintPart (playheadArea (view, playhead));
+        repaint (playheadArea (view, paintedPlayhead / view.columnWidth));
+        repaint (playheadArea (view, playhead));
         paintedPlayhead = playheadPixels;
     }
-}
-
-void StepSequencer::repaintPart (juce::Rectangle<int> area)
-{
-    if (! area.isEmpty())
-        repaint (area);
 }
 
 juce::Rectangle<int> StepSequencer::playheadArea (const View& v, float playheadPosition) const
@@ -342,8 +336,7 @@ juce::Rectangle<int> StepSequencer::playheadArea (const View& v, float playheadP
     // The trail runs 40 units behind the line; a unit more each side for anti-aliasing.
     const float x = gridArea.getX() + playheadPosition * v.columnWidth;
     return juce::Rectangle<float> (x - 42.0f, gridArea.getY() - 4.0f, 45.0f, gridArea.getHeight() + 8.0f)
-        .getSmallestIntegerContainer()
-        .getIntersection (getLocalBounds());
+        .getSmallestIntegerContainer();
 }
 
 juce::Rectangle<int> StepSequencer::stepColumnArea (const View& v, int step) const
@@ -351,8 +344,7 @@ juce::Rectangle<int> StepSequencer::stepColumnArea (const View& v, int step) con
     // The bar with its flash and playing glow, its hover box and its number under the grid.
     const float x = v.barX (step), w = v.barWidth();
     return juce::Rectangle<float> (juce::jmin (x - 6.0f, x + w / 2.0f - 22.0f), 0.0f, juce::jmax (w + 12.0f, 44.0f), (float) getHeight())
-        .getSmallestIntegerContainer()
-        .getIntersection (getLocalBounds());
+        .getSmallestIntegerContainer();
 }
 
 juce::uint64 StepSequencer::frameHash (bool idle) const

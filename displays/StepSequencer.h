@@ -1,7 +1,7 @@
 #pragma once
 
-#include "displays/DisplayHelpers.h"
 #include "displays/AccessibleValue.h"
+#include "displays/DisplayHelpers.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
 
@@ -104,7 +104,6 @@ private:
     // What a moving playhead (its trail included) and one step's column cover.
     juce::Rectangle<int> playheadArea (const View&, float playheadPosition) const;
     juce::Rectangle<int> stepColumnArea (const View&, int step) const;
-    void repaintPart (juce::Rectangle<int> area);
 
     // Painting (StepSequencerPainting.cpp).
     void paintStaticPanel (juce::Graphics&, const View&);

@@ -143,10 +143,8 @@ void CachedLayer::invalidateAll() noexcept
 
 void CachedLayer::draw (juce::Graphics& g) const
 {
-    // A 1/64 pixel nudge keeps float error from landing just below a whole pixel, where JUCE
-    // would resample instead of copying.
-    constexpr float nudge = 1.0f / 64.0f;
-    g.drawImageTransformed (image, juce::AffineTransform::translation (pixels.getPosition().toFloat() - offset + juce::Point<float> (nudge, nudge))
+    g.drawImageTransformed (image, juce::AffineTransform::translation (pixels.getPosition().toFloat() - offset
+                                                                       + juce::Point<float> (wholePixelNudge, wholePixelNudge))
                                        .scaled (1.0f / scale));
 }
 

@@ -18,6 +18,10 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float cornerRadius,
 // limited to 0.25 … 4.
 float componentScale (const juce::Component& component);
 
+// Added to a translation meant to land on whole pixels: float error could leave it just below
+// one, where JUCE resamples an image instead of copying it.
+inline constexpr float wholePixelNudge = 1.0f / 64.0f;
+
 // Where a component's origin falls within a screen pixel (0 … 63/64 in x and y) when it is drawn
 // at `scale` pixels per unit: the window draws its top-level component from a whole pixel.
 juce::Point<float> subpixelOffset (const juce::Component& component, float scale);

@@ -4,14 +4,6 @@
 
 #include <cmath>
 
-namespace
-{
-// A 1/64 pixel nudge keeps float error from landing just below a whole pixel, where JUCE would
-// resample instead of copying.
-constexpr float nudge = 1.0f / 64.0f;
-
-} // namespace
-
 PixelAlignedImage::PixelAlignedImage (juce::Component& c) : owner (c)
 {
 }
@@ -58,7 +50,7 @@ void PixelAlignedImage::paint (juce::Graphics& g)
     validArea = bounds;
 
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-    g.drawImageTransformed (image, juce::AffineTransform::translation (nudge - offset.x, nudge - offset.y).scaled (1.0f / scale));
+    g.drawImageTransformed (image, juce::AffineTransform::translation (wholePixelNudge - offset.x, wholePixelNudge - offset.y).scaled (1.0f / scale));
 }
 
 bool PixelAlignedImage::invalidateAll()

@@ -37,19 +37,8 @@ lv2="$build/Vexotune_artefacts/Release/LV2/Vexotune.lv2"
     exit 1
 }
 
-passed=0
-failed=0
-check() { # name, then the command
-    local name="$1"
-    shift
-    if "$@"; then
-        echo "hosts: PASS $name"
-        passed=$((passed + 1))
-    else
-        echo "hosts: FAIL $name"
-        failed=$((failed + 1))
-    fi
-}
+check_prefix=hosts
+source "$root/scripts/lib/checks.sh"
 
 work="$(mktemp -d /tmp/vexotune-hosts.XXXXXX)"
 pids=()

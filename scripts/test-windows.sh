@@ -21,19 +21,8 @@ if [ "${1:-}" != "--skip-setup" ]; then
     bash "$root/scripts/setup-windows.sh"
 fi
 
-passed=0
-failed=0
-check() { # name, then the command
-    local name="$1"
-    shift
-    if "$@"; then
-        echo "windows: PASS $name"
-        passed=$((passed + 1))
-    else
-        echo "windows: FAIL $name"
-        failed=$((failed + 1))
-    fi
-}
+check_prefix=windows
+source "$root/scripts/lib/checks.sh"
 
 # wine keeps its Windows folders in the build, never in the user's ~/.wine.
 export WINEPREFIX="$winbuild/wineprefix"
