@@ -112,6 +112,7 @@ void HourglassDisplay::paintBackground (juce::Graphics& g) const
     }
     g.setColour (palette::textDim);
     g.setFont (uiFont (8.5f, juce::Font::bold, 0.2f));
-    g.drawText ("IN", juce::Rectangle<float> (-5.0f, h - 59.0f, 28.0f, 10.0f), juce::Justification::centred, false);
-    g.drawText ("OUT", juce::Rectangle<float> (w - 23.0f, h - 59.0f, 28.0f, 10.0f), juce::Justification::centred, false);
+    // Under their meters, held 4 px inside the panel's rim.
+    g.drawText ("IN", juce::Rectangle<float> (5.0f, h - 59.0f, 28.0f, 10.0f), juce::Justification::centredLeft, false);
+    g.drawText ("OUT", juce::Rectangle<float> (w - 33.0f, h - 59.0f, 28.0f, 10.0f), juce::Justification::centredRight, false);
 }

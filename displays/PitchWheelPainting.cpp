@@ -139,11 +139,16 @@ void PitchWheel::paintCentre (juce::Graphics& g, juce::Colour pitch, float hub)
     drawSevenSegment (g, number, { centre.x - 0.9f * hub, centre.y - 0.08f * hub - 0.31f * hub, 1.8f * hub, 0.62f * hub },
                       viewColour (fineView ? readNumber / 100.0f : readNumber), juce::Justification::centred, 1.0f);
 
-    // Wide fallback fonts shrink to fit rather than lose letters.
+    // The unit sits low in the hub, where the circle narrows: it fits the chord at its letters'
+    // lower edge, inside the ring, closing up its letter spacing before it shrinks.
     const juce::String unit = fineView ? "CENTS" : "SEMITONES";
-    drawCachedText (unitText, g, *this, unit, { centre.x - hub, centre.y + 0.52f * hub - 6.0f, 2.0f * hub, 12.0f },
-                    fitFontToWidth (uiFont (9.5f, juce::Font::bold, 0.3f), unit, 2.0f * hub), palette::textDim,
-                    juce::Justification::centred);
+    const float unitY = 0.52f * hub, lowerEdge = unitY + 4.0f;
+    const float chord = juce::jmax (0.0f, 2.0f * std::sqrt (juce::jmax (0.0f, hub * hub - lowerEdge * lowerEdge)) - 8.0f);
+    auto unitFont = uiFont (9.5f, juce::Font::bold, 0.3f);
+    if (juce::GlyphArrangement::getStringWidth (unitFont, unit) > chord)
+        unitFont.setExtraKerningFactor (0.1f);
+    drawCachedText (unitText, g, *this, unit, { centre.x - 0.5f * chord, centre.y + unitY - 6.0f, chord, 12.0f },
+                    fitFontToWidth (unitFont, unit, chord), palette::textDim, juce::Justification::centred);
 
     auto readout = "WHEEL " + (fineView ? formatPitchValue (wheelValue) : formatSigned (wheelValue, 2));
     if (intensity < 0.999f)

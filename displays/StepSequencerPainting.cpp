@@ -249,7 +249,7 @@ void StepSequencer::paintStaticPanel (juce::Graphics& g, const View& v)
     g.setFont (monoFont (10.5f));
     const auto limitLabel = [&] (float value, float centreY)
     {
-        g.setColour (pitchColour (v.fineScale * value));
+        g.setColour (readableOn (pitchColour (v.fineScale * value), palette::panelTop));
         g.drawText (formatStepLabel (v.fineLabels, value, labelDecimals (value)),
                     juce::Rectangle<float> (gridArea.getX() - 48.0f, centreY - 6.0f, 42.0f, 12.0f),
                     juce::Justification::centredRight, false);
@@ -265,7 +265,7 @@ void StepSequencer::paintStaticPanel (juce::Graphics& g, const View& v)
     }
 
     g.setFont (monoFont (9.5f));
-    g.setColour (palette::textFaint.brighter (0.3f));
+    g.setColour (readableOn (palette::textFaint.brighter (0.3f), palette::panelTop));
     for (int i = 0; i < v.steps; ++i)
         if (showsStepNumber (i, v.steps))
             g.drawText (juce::String (i + 1), stepNumberBox (v.barX (i), v.barWidth(), gridArea),

@@ -124,16 +124,18 @@ void WaveScope::paintLimits (juce::Graphics& g, const Axis& axis)
         for (const auto& [value, name] : { std::pair { axis.hi, "HI" }, std::pair { axis.lo, "LO" } })
         {
             const float y = pitchToY (value, axis);
-            const auto colour = pitchColour (scale * value).withAlpha ((juce::uint8) 115);
+            const auto colour = pitchColour (scale * value);
             juce::Path line, dashed;
             line.startNewSubPath (plot.getX(), y);
             line.lineTo (plot.getRight(), y);
             const float dashes[] = { 4.0f, 4.0f };
             juce::PathStrokeType (1.0f).createDashedStroke (dashed, line, dashes, 2);
-            layer.setColour (colour);
+            layer.setColour (colour.withAlpha ((juce::uint8) 115));
             layer.fillPath (dashed);
-            layer.setFont (uiFont (9.0f, juce::Font::bold, 0.15f));
-            layer.drawText (limitLabel (name, value), juce::Rectangle<float> (plot.getX() + 4.0f, y - 12.0f, 60.0f, 11.0f),
+            // The line stays faint; its label carries the limit's value and must read.
+            layer.setColour (readableOn (colour, palette::background.brighter (0.05f)));
+            layer.setFont (uiFont (10.0f, juce::Font::bold, 0.12f));
+            layer.drawText (limitLabel (name, value), juce::Rectangle<float> (plot.getX() + 4.0f, y - 12.0f, 80.0f, 11.0f),
                             juce::Justification::centredLeft, true);
         }
     });

@@ -1,5 +1,7 @@
 #include "editor/Palette.h"
 
+#include <cmath>
+
 namespace palette
 {
 // Neon, until a theme is applied.
@@ -129,6 +131,36 @@ juce::Colour pitchColour (float semitones)
     const float p = (juce::jlimit (-24.0f, 24.0f, semitones) + 24.0f) / 12.0f;
     const int k = juce::jmin (3, (int) p);
     return palette::pitchStops[k].interpolatedWith (palette::pitchStops[k + 1], p - (float) k);
+}
+
+namespace
+{
+float relativeLuminance (juce::Colour c)
+{
+    const auto linear = [] (juce::uint8 channel)
+    {
+        const float v = (float) channel / 255.0f;
+        return v <= 0.04045f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear (c.getRed()) + 0.7152f * linear (c.getGreen()) + 0.0722f * linear (c.getBlue());
+}
+} // namespace
+
+float contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const float la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (juce::jmax (la, lb) + 0.05f) / (juce::jmin (la, lb) + 0.05f);
+}
+
+juce::Colour readableOn (juce::Colour colour, juce::Colour behind, float minContrast)
+{
+    for (int step = 0; step < 10; ++step)
+    {
+        const auto blended = colour.interpolatedWith (palette::text, (float) step / 10.0f);
+        if (contrastRatio (blended, behind) >= minContrast)
+            return blended;
+    }
+    return palette::text;
 }
 
 void setAccent (juce::Component& component, const juce::Colour* paletteEntry)

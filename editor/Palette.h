@@ -50,6 +50,14 @@ juce::PropertiesFile::Options sharedSettingsOptions();
 // The colour of a pitch: the five pitch stops blended over -24 … +24 semitones.
 juce::Colour pitchColour (float semitones);
 
+// The contrast of two opaque colours, from 1 (the same) to 21 (black on white), by their
+// relative luminance as the web's accessibility rules measure it.
+float contrastRatio (juce::Colour a, juce::Colour b);
+
+// `colour` as a text that carries a value can show it on `behind`: unchanged when it stands
+// out by `minContrast` already, else blended towards the theme's text colour until it does.
+juce::Colour readableOn (juce::Colour colour, juce::Colour behind, float minContrast = 3.2f);
+
 // A control's accent: the palette entry it points at, so it follows theme changes.
 void setAccent (juce::Component& component, const juce::Colour* paletteEntry);
 juce::Colour getAccent (juce::Component& component, juce::Colour fallback);

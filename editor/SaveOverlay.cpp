@@ -66,7 +66,7 @@ juce::Rectangle<int> SaveOverlay::getBox() const
 void SaveOverlay::resized()
 {
     const auto box = getBox();
-    nameField.setBounds (box.getX() + 24, box.getY() + 64, 392, 38);
+    nameField.setBounds (box.getX() + margin, box.getY() + 64, innerWidth, 38);
     saveButton.setBounds (box.getX() + 206, box.getY() + 138, 100, 32);
     cancelButton.setBounds (box.getX() + 316, box.getY() + 138, 100, 32);
 }
@@ -86,15 +86,16 @@ void SaveOverlay::paint (juce::Graphics& g)
 
     g.setFont (uiFont (15.0f, juce::Font::bold, 0.25f));
     g.setColour (palette::text);
-    g.drawText ("SAVE PRESET", juce::Rectangle<float> (bx + 24.0f, by + 18.0f, 416.0f, 20.0f), juce::Justification::centredLeft, true);
+    const float left = bx + (float) margin, width = (float) innerWidth;
+    g.drawText ("SAVE PRESET", juce::Rectangle<float> (left, by + 18.0f, width, 20.0f), juce::Justification::centredLeft, true);
 
     g.setFont (uiFont (11.0f, juce::Font::plain, 0.0f));
     g.setColour (palette::textDim);
     const auto message = statusMessage.isNotEmpty() ? statusMessage
                                                     : juce::String ("Saved to Documents / Vexotune / Presets (same name overwrites)");
-    const auto [line, font] = fitMessageLine (message, g.getCurrentFont(), 416.0f);
+    const auto [line, font] = fitMessageLine (message, g.getCurrentFont(), width);
     g.setFont (font);
-    g.drawText (line, juce::Rectangle<float> (bx + 24.0f, by + 40.0f, 416.0f, 16.0f), juce::Justification::centredLeft, false);
+    g.drawText (line, juce::Rectangle<float> (left, by + 40.0f, width, 16.0f), juce::Justification::centredLeft, false);
 }
 
 std::pair<juce::String, juce::Font> SaveOverlay::fitMessageLine (const juce::String& message, juce::Font font, float width)

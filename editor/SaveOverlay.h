@@ -32,6 +32,8 @@ public:
 
     static constexpr int boxWidth = 440;
     static constexpr int boxHeight = 190;
+    static constexpr int margin = 24; // the sheet's inner margin, on both sides
+    static constexpr int innerWidth = boxWidth - 2 * margin;
 
 private:
     VexotuneProcessor& processor;

@@ -4,6 +4,7 @@
 #include "editor/Palette.h"
 #include "editor/VexotuneEditor.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/PixelProbes.h"
 #include "tests/support/XdoTool.h"
 
 #include <gtest/gtest.h>
@@ -64,14 +65,7 @@ protected:
         test::onMessageThread ([&]
         {
             const auto image = content().createComponentSnapshot (area, true, 1.0f);
-            for (int y = 0; y < image.getHeight(); ++y)
-                for (int x = 0; x < image.getWidth(); ++x)
-                {
-                    const auto p = image.getPixelAt (x, y);
-                    const int distance = std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
-                                         + std::abs (p.getBlue() - colour.getBlue());
-                    count += distance < 40 ? 1 : 0;
-                }
+            count = test::pixelsNear (image, image.getBounds(), colour);
         });
         return count;
     }

@@ -6,6 +6,7 @@
 #include "editor/SaveOverlay.h"
 #include "editor/VexoLookAndFeel.h"
 #include "presets/FactoryPresets.h"
+#include "tests/support/PixelProbes.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/SyntheticMouse.h"
 
@@ -409,6 +410,21 @@ TEST_F (SaveOverlayTest, AFailedWriteSaysWhereAndStaysOpen)
         EXPECT_TRUE (overlay->isVisible());
         EXPECT_EQ (overlay->getStatusMessage(), "Could not write " + folder.getChildFile ("Lead.vexotune").getFullPathName());
         EXPECT_EQ (overlay->getNameField().getText(), "Lead");
+    });
+
+    // A message as long as a deep path keeps the sheet's inner margin on the right.
+    test::onMessageThread ([this]
+    {
+        overlay->getNameField().setText ("A name long enough to fill the line to the sheet's right margin", false);
+        test::click (overlay->getSaveButton(), { 10.0f, 10.0f });
+        const auto box = overlay->getBox();
+        const auto image = overlay->createComponentSnapshot (overlay->getLocalBounds(), true, 1.0f);
+        const auto messageRow = box.withTrimmedTop (40).withHeight (16);
+        const auto panel = test::commonColour (image, messageRow);
+        const int textEnd = SaveOverlay::margin + SaveOverlay::innerWidth;
+        EXPECT_GT (test::inkPixels (image, messageRow.withWidth (textEnd).withTrimmedLeft (textEnd - 40), panel), 20);
+        EXPECT_EQ (test::inkPixels (image, messageRow.withTrimmedLeft (textEnd + 1).withTrimmedRight (3), panel), 0);
+        overlay->getNameField().setText ("Lead", false);
     });
 
     pressKey (juce::KeyPress::escapeKey);

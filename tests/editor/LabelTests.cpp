@@ -1,0 +1,144 @@
+// Labels as the window draws them: inside the frames they belong to, and readable in every theme.
+
+#include "displays/HourglassDisplay.h"
+#include "displays/WaveScope.h"
+#include "editor/Palette.h"
+#include "editor/VexotuneEditor.h"
+#include "engine/ParameterIDs.h"
+#include "tests/editor/DisplayTestSupport.h"
+#include "tests/support/EditorFixture.h"
+#include "tests/support/MessageThread.h"
+#include "tests/support/PixelProbes.h"
+#include "tests/support/Snapshots.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+namespace id = ParameterIDs;
+
+class LabelTest : public test::EditorTest
+{
+protected:
+    VexotuneEditor::Content& content() { return editor->getContent(); }
+
+    // The canvas after a few idle frames, drawn as the window draws it.
+    juce::Image canvas()
+    {
+        juce::Image image;
+        test::onMessageThread ([&]
+        {
+            for (int frame = 0; frame < 4; ++frame)
+                content().tick (1.0f / 30.0f);
+            image = content().createComponentSnapshot (content().getLocalBounds(), true, 1.0f);
+        });
+        return image;
+    }
+};
+
+struct Label
+{
+    juce::String name;
+    juce::Rectangle<int> area; // canvas units
+};
+
+// The labels that carry a value, where the displays put them.
+std::vector<Label> valueLabels (VexotuneEditor::Content& c, float stepCount)
+{
+    std::vector<Label> labels;
+    const auto add = [&labels] (const juce::String& name, juce::Component& owner, juce::Rectangle<float> local)
+    { labels.push_back ({ name, local.getSmallestIntegerContainer() + owner.getPosition() }); };
+
+    auto& wheel = c.getPitchWheel();
+    const float ringRadius = wheel.getRingRadius(), hub = 0.4f * 0.74f * ringRadius;
+    for (const float v : { -12.0f, 12.0f })
+        add ("wheel scale " + juce::String (v), wheel,
+             juce::Rectangle<float> (44.0f, 16.0f).withCentre (wheel.pointAt (ringRadius + 33.0f, wheel.angleOf (v))));
+    add ("wheel readout", wheel, { 14.0f, (float) wheel.getHeight() - 32.0f, 90.0f, 20.0f });
+    add ("wheel unit", wheel, { wheel.getCentre().x - 0.7f * hub, wheel.getCentre().y + 0.52f * hub - 6.0f, 1.4f * hub, 12.0f });
+
+    auto& steps = c.getStepSequencer();
+    const auto grid = steps.getGridArea();
+    add ("steps upper limit", steps, { grid.getX() - 48.0f, grid.getY() - 6.0f, 42.0f, 12.0f });
+    add ("steps lower limit", steps, { grid.getX() - 48.0f, grid.getBottom() - 6.0f, 42.0f, 12.0f });
+    add ("steps number 1", steps, { grid.getX(), grid.getBottom() + 3.0f, grid.getWidth() / stepCount, 11.0f });
+
+    auto& scope = dynamic_cast<WaveScope&> (c.getWaveScope());
+    const auto plot = scope.getPlotArea();
+    const auto axis = scope.pitchAxis();
+    add ("scope HI", scope, { plot.getX() + 4.0f, scope.pitchToY (axis.hi, axis) - 12.0f, 60.0f, 11.0f });
+    add ("scope LO", scope, { plot.getX() + 4.0f, scope.pitchToY (axis.lo, axis) - 12.0f, 60.0f, 11.0f });
+    add ("scope span", scope, { (float) scope.getWidth() - 56.0f, 9.0f, 40.0f, 18.0f });
+
+    auto& glass = dynamic_cast<HourglassDisplay&> (c.getHourglass());
+    const float h = (float) glass.getHeight(), w = (float) glass.getWidth();
+    add ("glass step count", glass, { 56.0f, h - 30.0f, 40.0f, 16.0f });
+    add ("glass peak", glass, { glass.glassCentre().x - 60.0f, h - 22.0f, 120.0f, 14.0f });
+    add ("glass tempo", glass, { w - 126.0f, h - 19.0f, 110.0f, 14.0f });
+    return labels;
+}
+
+TEST_F (LabelTest, EveryLabelThatCarriesAValueReadsInEveryTheme)
+{
+    // The widest limits show the darkest and the brightest pitch colours.
+    test::onMessageThread ([this]
+    {
+        test::setPlain (*processor, id::lowLimit, -24.0f);
+        test::setPlain (*processor, id::highLimit, 24.0f);
+    });
+
+    for (int theme = 0; theme < (int) getThemes().size(); ++theme)
+    {
+        test::onMessageThread ([theme] { applyTheme (theme); });
+        const auto image = canvas();
+        test::writePng (image, "labels-" + test::themeSlug (theme));
+        std::vector<Label> labels;
+        test::onMessageThread ([&] { labels = valueLabels (content(), test::plain (*processor, id::steps)); });
+        for (const auto& label : labels)
+            EXPECT_GE (test::labelContrast (image, label.area), 3.0f) << getThemes()[(size_t) theme].name << ": " << label.name;
+    }
+    test::onMessageThread ([] { applyTheme (0); });
+}
+
+TEST_F (LabelTest, LabelsStayInsideTheShapesThatHoldThem)
+{
+    for (const int theme : { 0, 3 })
+        for (const bool fine : { false, true })
+        {
+            test::onMessageThread ([this, theme, fine]
+            {
+                applyTheme (theme);
+                test::setPlain (*processor, id::fine, fine ? 1.0f : 0.0f);
+            });
+            const auto image = canvas();
+            const auto where = juce::String (getThemes()[(size_t) theme].name) + (fine ? ", fine" : "");
+            test::onMessageThread ([&]
+            {
+                // No letter of the unit label reaches the hub's ring or beyond it.
+                auto& wheel = content().getPitchWheel();
+                const auto centre = wheel.getCentre() + wheel.getPosition().toFloat();
+                const float hub = 0.4f * 0.74f * wheel.getRingRadius();
+                int onTheRing = 0;
+                for (int y = (int) (centre.y + 0.52f * hub - 6.0f); y < (int) (centre.y + 0.52f * hub + 6.0f); ++y)
+                    for (int x = (int) (centre.x - hub - 6.0f); x < (int) (centre.x + hub + 6.0f); ++x)
+                    {
+                        const float distance = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).getDistanceFrom (centre);
+                        if (distance > hub - 1.5f && distance < hub + 5.0f)
+                            onTheRing += test::pixelsNear (image, { x, y, 1, 1 }, palette::textDim);
+                    }
+                EXPECT_EQ (onTheRing, 0) << where;
+
+                // The glass's meter names keep clear of the panel's rim.
+                auto& glass = content().getHourglass();
+                const int labelTop = glass.getBottom() - 59;
+                for (const auto& strip : { juce::Rectangle<int> (glass.getX(), labelTop, 4, 10),
+                                           juce::Rectangle<int> (glass.getRight() - 4, labelTop, 4, 10) })
+                    EXPECT_EQ (test::pixelsNear (image, strip, palette::textDim), 0) << where << " at x " << strip.getX();
+            });
+        }
+    test::onMessageThread ([] { applyTheme (0); });
+}
+} // namespace
