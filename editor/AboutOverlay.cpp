@@ -34,6 +34,16 @@ juce::String AboutOverlay::creditLine()
     return juce::String ("v1.1.1   ") + formats + "   Created by @Kestrowe";
 }
 
+juce::Font AboutOverlay::helpFont()
+{
+    // One font for every line, so the label column stays aligned; smaller only where the
+    // installed monospaced face is too wide for the longest line.
+    auto font = monoFont (11.0f);
+    for (const auto& line : helpLines())
+        font = fitFontToWidth (font, line, (float) textWidth);
+    return font;
+}
+
 void AboutOverlay::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 168));
@@ -42,7 +52,7 @@ void AboutOverlay::paint (juce::Graphics& g)
     const float y0 = ((float) getHeight() - (float) panelHeight) / 2.0f;
     drawPanel (g, { x0, y0, (float) panelWidth, (float) panelHeight }, 16.0f, palette::accent2);
 
-    const float left = x0 + 30.0f, width = 540.0f;
+    const float left = x0 + (float) textLeft, width = (float) textWidth;
     g.setFont (uiFont (28.0f, juce::Font::bold, 0.1f));
     g.setGradientFill (juce::ColourGradient::horizontal (palette::accent, left, palette::accent2, x0 + 250.0f));
     g.drawText ("VEXO TUNE", juce::Rectangle<float> (left, y0 + 24.0f, width, 34.0f), juce::Justification::centredLeft, true);
@@ -53,7 +63,7 @@ void AboutOverlay::paint (juce::Graphics& g)
                 juce::Justification::centredLeft, true);
 
     // Rows, gap, notice and hint share a budget of 356 units below the credit line.
-    float top = y0 + 90.0f, left356 = 356.0f;
+    float top = y0 + (float) firstRowTop, left356 = 356.0f;
     const auto take = [&left356] (float wanted)
     {
         const float taken = juce::jmin (wanted, left356);
@@ -61,18 +71,13 @@ void AboutOverlay::paint (juce::Graphics& g)
         return taken;
     };
 
-    // One font for every line, so the label column stays aligned; smaller only where the
-    // installed monospaced face is too wide for the longest line.
-    auto helpFont = monoFont (11.0f);
-    for (const auto& line : helpLines())
-        helpFont = fitFontToWidth (helpFont, line, width);
-    g.setFont (helpFont);
+    g.setFont (helpFont());
     g.setColour (palette::text.withAlpha ((juce::uint8) 209));
     for (const auto& line : helpLines())
     {
-        const float rowHeight = take (19.0f);
-        g.drawText (line, juce::Rectangle<float> (left, top, width, rowHeight), juce::Justification::centredLeft, true);
-        top += rowHeight;
+        const float height = take ((float) rowHeight);
+        g.drawText (line, juce::Rectangle<float> (left, top, width, height), juce::Justification::centredLeft, true);
+        top += height;
     }
     top += take (10.0f);
 
@@ -80,7 +85,7 @@ void AboutOverlay::paint (juce::Graphics& g)
     const float noticeHeight = take (34.0f);
     g.setFont (uiFont (10.5f, juce::Font::plain, 0.0f));
     g.setColour (palette::textDim);
-    g.drawFittedText (notice, juce::roundToInt (left), juce::roundToInt (top), 540, juce::roundToInt (noticeHeight),
+    g.drawFittedText (notice, juce::roundToInt (left), juce::roundToInt (top), textWidth, juce::roundToInt (noticeHeight),
                       juce::Justification::topLeft, 3);
     top += noticeHeight;
 

@@ -17,8 +17,13 @@ public:
     // The help lines, each a label padded to 17 characters and its text.
     static const juce::StringArray& helpLines();
 
+    // The font of the help lines: the longest fits the text column whole.
+    static juce::Font helpFont();
+
     static constexpr int panelWidth = 600;
     static constexpr int panelHeight = 470;
+    static constexpr int textLeft = 30, textWidth = 540; // the text column, from the panel's left
+    static constexpr int firstRowTop = 90, rowHeight = 19;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutOverlay)

@@ -33,7 +33,9 @@ juce::Font monoFont (float height)
 juce::Font fitFontToWidth (juce::Font font, const juce::String& text, float maxWidth)
 {
     const float width = juce::GlyphArrangement::getStringWidth (font, text);
+    // Widths scale with the height only to a rounding error: aim a hair inside, so a fitted
+    // text never comes out a thousandth too wide and loses its end to an ellipsis.
     if (maxWidth < width && width > 0.0f)
-        font.setHeight (juce::jlimit (0.1f, 10000.0f, font.getHeight() * maxWidth / width));
+        font.setHeight (juce::jlimit (0.1f, 10000.0f, font.getHeight() * 0.998f * maxWidth / width));
     return font;
 }

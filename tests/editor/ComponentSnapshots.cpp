@@ -55,11 +55,11 @@ void forEachTheme (const std::function<void (VexotuneProcessor&, const juce::Str
     });
 }
 
-// The editor's own background, under components that sit on it.
-juce::Image editorBackground (VexotuneProcessor& processor)
+// The real editor, in the theme now applied: the logo and the sheets are drawn inside it, with
+// its look-and-feel, over its own controls.
+std::unique_ptr<VexotuneEditor> makeEditor (VexotuneProcessor& processor)
 {
-    VexotuneEditor::Content content (processor);
-    return content.createComponentSnapshot (content.getLocalBounds());
+    return std::unique_ptr<VexotuneEditor> (dynamic_cast<VexotuneEditor*> (processor.createEditor()));
 }
 
 TEST (ComponentSnapshots, KnobsAtMinimumCentreAndMaximum)
@@ -203,7 +203,6 @@ TEST (ComponentSnapshots, LogoAtThreePitchesOpenAndMidBlink)
 {
     forEachTheme ([] (VexotuneProcessor& processor, const juce::String& theme)
     {
-        const auto background = editorBackground (processor);
         constexpr float scale = 2.0f;
         juce::Image sheet (juce::Image::ARGB, (int) (2 * 330 * scale), (int) (3 * 60 * scale), true);
         juce::Graphics g (sheet);
@@ -213,9 +212,9 @@ TEST (ComponentSnapshots, LogoAtThreePitchesOpenAndMidBlink)
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 2; ++column)
             {
-                RobotLogo logo (processor);
-                logo.backgroundImage = &background;
-                logo.setBounds (18, 6, 320, 52);
+                auto editor = makeEditor (processor);
+                auto& content = editor->getContent();
+                auto& logo = content.getLogo();
                 logo.setBlinkSeed (3);
                 processor.currentPitch = pitches[row];
                 processor.currentStep = row;
@@ -223,23 +222,23 @@ TEST (ComponentSnapshots, LogoAtThreePitchesOpenAndMidBlink)
                 logo.tick (column == 0 ? 1.5f : 2.4375f, false);
                 if (column == 1)
                     logo.tick (0.0625f, false);
-                g.drawImageAt (logo.createComponentSnapshot (logo.getLocalBounds(), true, scale),
+                g.drawImageAt (content.createComponentSnapshot (logo.getBounds(), true, scale),
                                (int) (column * 330 * scale), (int) (row * 60 * scale));
             }
         test::writePng (sheet, "logo-" + theme);
     });
 }
 
-TEST (ComponentSnapshots, AboutOverlay)
+TEST (ComponentSnapshots, AboutSheetOverTheEditor)
 {
     forEachTheme ([] (VexotuneProcessor& processor, const juce::String& theme)
     {
-        auto image = editorBackground (processor);
-        AboutOverlay about;
-        about.setBounds (0, 0, image.getWidth(), image.getHeight());
-        juce::Graphics g (image);
-        about.paintEntireComponent (g, true);
-        test::writePng (image, "about-" + theme);
+        auto editor = makeEditor (processor);
+        auto& content = editor->getContent();
+        test::click (content.getLogo(), { 30.0f, 26.0f });
+        ASSERT_TRUE (content.getAboutOverlay().isVisible());
+        content.tick (1.0f / 30.0f);
+        test::writePng (editor->createComponentSnapshot (editor->getLocalBounds()), "about-" + theme);
     });
 }
 } // namespace

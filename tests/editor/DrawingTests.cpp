@@ -80,8 +80,8 @@ TEST (Fonts, FitToWidthShrinksOnlyWhenNeeded)
         EXPECT_FLOAT_EQ (fitFontToWidth (font, "AUTOMATION", width + 10.0f).getHeight(), 20.0f);
 
         const auto fitted = fitFontToWidth (font, "AUTOMATION", width / 2.0f);
-        EXPECT_NEAR (fitted.getHeight(), 10.0f, 0.01f);
-        EXPECT_LE (juce::GlyphArrangement::getStringWidth (fitted, "AUTOMATION"), width / 2.0f + 1.0f);
+        EXPECT_NEAR (fitted.getHeight(), 10.0f, 0.05f);
+        EXPECT_LE (juce::GlyphArrangement::getStringWidth (fitted, "AUTOMATION"), width / 2.0f);
 
         EXPECT_FLOAT_EQ (VexoLookAndFeel::toggleFontHeight (40.0f), 13.0f);
         EXPECT_FLOAT_EQ (VexoLookAndFeel::toggleFontHeight (20.0f), 8.5f);

@@ -4,6 +4,8 @@
 #include "editor/Palette.h"
 #include "editor/RobotLogo.h"
 #include "editor/VexotuneEditor.h"
+#include "tests/support/EditorFixture.h"
+#include "tests/support/PixelProbes.h"
 #include "tests/support/ProcessorFixture.h"
 #include "tests/support/SyntheticMouse.h"
 
@@ -148,6 +150,51 @@ TEST_F (LogoTest, AClickOnTheLogoShowsTheAboutSheetAndAnyPressHidesIt)
             EXPECT_NE (line.substring (0, 17).trimEnd(), line.trimEnd()) << line; // a 17-character label column
     });
 }
+using AboutSheetTest = test::EditorTest;
+
+TEST_F (AboutSheetTest, TheLongestHelpLineIsDrawnWholeInTheEditor)
+{
+    test::onMessageThread ([this]
+    {
+        auto& content = editor->getContent();
+        test::click (content.getLogo(), { 30.0f, 26.0f });
+        const auto image = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+
+        const auto font = AboutOverlay::helpFont();
+        const auto& lines = AboutOverlay::helpLines();
+        int longest = 0;
+        for (int i = 1; i < lines.size(); ++i)
+            if (juce::GlyphArrangement::getStringWidth (font, lines[i]) > juce::GlyphArrangement::getStringWidth (font, lines[longest]))
+                longest = i;
+        const float width = juce::GlyphArrangement::getStringWidth (font, lines[longest].trimEnd());
+        EXPECT_LE (width, (float) AboutOverlay::textWidth) << lines[longest];
+
+        // Its row as drawn is the whole line, drawn without a width limit: no ellipsis, nothing cut.
+        const int left = (content.getWidth() - AboutOverlay::panelWidth) / 2 + AboutOverlay::textLeft;
+        const int top = (content.getHeight() - AboutOverlay::panelHeight) / 2 + AboutOverlay::firstRowTop + longest * AboutOverlay::rowHeight;
+        const juce::Rectangle<int> row (left, top, AboutOverlay::textWidth + 20, AboutOverlay::rowHeight);
+        const auto behind = test::commonColour (image, row);
+        juce::Image whole (juce::Image::RGB, content.getWidth(), content.getHeight(), true);
+        {
+            juce::Graphics g (whole);
+            g.fillAll (behind);
+            g.setFont (font);
+            g.setColour (palette::text.withAlpha ((juce::uint8) 209));
+            g.drawText (lines[longest], row.toFloat().withWidth (4000.0f), juce::Justification::centredLeft, false);
+        }
+        int differingColumns = 0, inkColumns = 0;
+        for (int x = row.getX(); x < row.getRight(); ++x)
+        {
+            const juce::Rectangle<int> column (x, row.getY(), 1, row.getHeight());
+            const bool drawn = test::inkPixels (image, column, behind, 2.0f) > 0;
+            inkColumns += drawn ? 1 : 0;
+            differingColumns += drawn != (test::inkPixels (whole, column, behind, 2.0f) > 0) ? 1 : 0;
+        }
+        EXPECT_GT (inkColumns, 200);
+        EXPECT_LE (differingColumns, 2) << lines[longest];
+    });
+}
+
 TEST (AboutSheet, TheCreditLineNamesTheFormatsThisBuildShips)
 {
     // The Linux build ships the VST3, the LV2 and the Standalone; there is no AU.
