@@ -1,8 +1,9 @@
-// Hover and drag states as the window shows them: the real pointer (xdotool) over the editor on
+// Hover, drag and press as the window takes them: the real pointer (xdotool) over the editor on
 // the suite's X server, and the pixels read through the children's cached images.
 
 #include "editor/Palette.h"
 #include "editor/VexotuneEditor.h"
+#include "presets/UserPresets.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/PixelProbes.h"
 #include "tests/support/XdoTool.h"
@@ -133,5 +134,51 @@ TEST_F (PointerStateTest, TheNameBoxOutlineGlowsOnlyWhileThePointerIsOverIt)
     pointerTo (away);
     ASSERT_TRUE (waitFor ([&] { return ! bar->isNameBoxHot(); }, away));
     EXPECT_EQ (pixelsNear (outline, glowing), 0);
+}
+
+TEST_F (PointerStateTest, TheSaveSheetKeepsPressesInsideItsBoxAndSavesFromItsOwnButton)
+{
+    const auto saved = getUserPresetFolder().getChildFile ("Init (mine).vexotune");
+    saved.deleteFile();
+
+    // Canvas places, as the window shows them.
+    juce::Rectangle<int> barSave, box, sheetSave;
+    SaveOverlay* sheet = nullptr;
+    juce::Button* barSaveButton = nullptr;
+    test::onMessageThread ([&]
+    {
+        auto& bar = content().getPresetBar();
+        sheet = &content().getSaveOverlay();
+        barSaveButton = &bar.getSaveButton();
+        barSave = content().getLocalArea (&bar.getSaveButton(), bar.getSaveButton().getLocalBounds());
+        box = sheet->getBox() + sheet->getPosition();
+        sheetSave = content().getLocalArea (&sheet->getSaveButton(), sheet->getSaveButton().getLocalBounds());
+    });
+
+    // Each press waits until the window has seen the pointer arrive where it aims.
+    pointerTo (barSave.getCentre());
+    ASSERT_TRUE (waitFor ([&] { return barSaveButton->isMouseOver(); }, barSave.getCentre()));
+    ASSERT_TRUE (test::xdotool ({ "click", "1" }));
+    ASSERT_TRUE (waitFor ([&] { return sheet->isVisible(); }));
+
+    // Inside the box, left of its buttons: over the time glass, which must not take the press.
+    const juce::Point<int> inside { box.getX() + 60, box.getY() + 150 };
+    pointerTo (inside);
+    ASSERT_TRUE (waitFor ([&] { return sheet->isMouseOver (false); }, inside));
+    ASSERT_TRUE (test::xdotool ({ "click", "1" }));
+    test::letMessagesRun (300);
+    test::onMessageThread ([&]
+    {
+        EXPECT_TRUE (sheet->isVisible()) << "a press inside the box keeps the sheet open";
+        EXPECT_EQ (content().getComponentAt (inside), sheet);
+    });
+    EXPECT_FALSE (saved.existsAsFile());
+
+    pointerTo (sheetSave.getCentre());
+    ASSERT_TRUE (waitFor ([&] { return sheet->getSaveButton().isMouseOver(); }, sheetSave.getCentre()));
+    ASSERT_TRUE (test::xdotool ({ "click", "1" }));
+    ASSERT_TRUE (waitFor ([&] { return ! sheet->isVisible(); }));
+    EXPECT_TRUE (saved.existsAsFile());
+    saved.deleteFile();
 }
 } // namespace
