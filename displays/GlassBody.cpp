@@ -365,8 +365,8 @@ void HourglassDisplay::drawGlassBody (juce::Graphics& g)
     body.stepFlash = stepFlash;
     body.cycleFraction = cycleFraction;
     body.flipProgress = flipProgress;
-    body.inputBands = &inputBands;
-    body.outputBands = &outputBands;
+    body.inputBands = &analyser.inputBands();
+    body.outputBands = &analyser.outputBands();
     body.grains = &particles;
     GlassBody (body).draw (g);
 }

@@ -1,5 +1,5 @@
-// The time glass's audio analysis, frame update, gestures and texts (painting:
-// HourglassDisplayPainting.cpp and GlassBody.cpp).
+// The time glass's frame update, gestures and texts (the audio analysis: SpectrumAnalyser;
+// painting: HourglassDisplayPainting.cpp and GlassBody.cpp).
 
 #include "displays/HourglassDisplay.h"
 
@@ -16,11 +16,6 @@ namespace id = ParameterIDs;
 
 HourglassDisplay::HourglassDisplay (VexotuneProcessor& p)
     : processor (p),
-      fft (std::make_unique<juce::dsp::FFT> (fftOrder)),
-      window ((size_t) fftSize, juce::dsp::WindowingFunction<float>::hann),
-      inputHistory ((size_t) fftSize),
-      outputHistory ((size_t) fftSize),
-      fftBuffer ((size_t) (2 * fftSize)),
       lastCycle (p.patternCycle.load())
 {
     particles.reserve (256);
@@ -54,106 +49,9 @@ juce::Point<float> HourglassDisplay::glassCentre() const noexcept
 }
 
 //==============================================================================
-void HourglassDisplay::readAudio()
-{
-    // The single reader of the audio rings; after a stall only the newest 2048 samples matter.
-    auto& fifo = processor.audioFifo;
-    const int ready = fifo.getNumReady();
-    if (ready > fftSize)
-        fifo.finishedRead (ready - fftSize);
-
-    int start1, size1, start2, size2;
-    fifo.prepareToRead (juce::jmin (ready, fftSize), start1, size1, start2, size2);
-    for (const auto& [start, size] : { std::pair { start1, size1 }, std::pair { start2, size2 } })
-    {
-        for (int i = 0; i < size; ++i)
-        {
-            inputHistory[(size_t) historyWrite] = processor.inputRing[(size_t) (start + i)];
-            outputHistory[(size_t) historyWrite] = processor.outputRing[(size_t) (start + i)];
-            historyWrite = (historyWrite + 1) % fftSize;
-        }
-    }
-    fifo.finishedRead (size1 + size2);
-    if (size1 + size2 > 0)
-        newAudio = true;
-}
-
-juce::Range<int> HourglassDisplay::bandBins (int band, float binWidth) noexcept
-{
-    const float low = 40.0f * std::pow (400.0f, (float) band / (float) bandCount);
-    const float high = 40.0f * std::pow (400.0f, (float) (band + 1) / (float) bandCount);
-    const int first = juce::jlimit (1, fftSize / 2 - 1, (int) std::floor (low / binWidth));
-    const int last = juce::jlimit (first, fftSize / 2 - 1, (int) std::ceil (high / binWidth));
-    return { first, last };
-}
-
-float HourglassDisplay::roundPeak (float hz) noexcept
-{
-    return hz < 1000.0f ? std::round (hz) : std::round (hz * 0.1f) * 10.0f;
-}
-
-void HourglassDisplay::analyse (const std::vector<float>& history, BandLevels& bands, bool isOutput, int frames)
-{
-    const auto perFrames = [frames] (float amount) { return 1.0f - std::pow (1.0f - amount, (float) frames); };
-    const float rise = perFrames (0.55f), fall = perFrames (0.14f);
-    // Oldest sample first, zero-padded to twice the length for the transform.
-    for (int i = 0; i < fftSize; ++i)
-        fftBuffer[(size_t) i] = history[(size_t) ((historyWrite + i) % fftSize)];
-    std::fill (fftBuffer.begin() + fftSize, fftBuffer.end(), 0.0f);
-    window.multiplyWithWindowingTable (fftBuffer.data(), (size_t) fftSize);
-    fft->performFrequencyOnlyForwardTransform (fftBuffer.data());
-
-    // A full-scale sine on a bin centre reads 1.0 (0 dB) after the normalised window.
-    constexpr float fullScale = 512.0f;
-    const float binWidth = juce::jmax (processor.currentSampleRate.load(), 8000.0f) / (float) fftSize;
-    for (int k = 0; k < bandCount; ++k)
-    {
-        const auto bins = bandBins (k, binWidth);
-        float v = 0.0f;
-        for (int i = bins.getStart(); i <= bins.getEnd(); ++i)
-            v = juce::jmax (v, fftBuffer[(size_t) i]);
-        v /= fullScale;
-
-        const float db = v > 0.0f ? juce::jmax (20.0f * std::log10 (v), -120.0f) : -120.0f;
-        const float target = juce::jlimit (0.0f, 1.0f, (db + 78.0f) / 72.0f);
-        auto& band = bands[(size_t) k];
-        band += (target - band) * (target > band ? rise : fall);
-    }
-
-    if (! isOutput)
-        return;
-
-    int peakBin = 1;
-    for (int i = 2; i < fftSize / 2; ++i)
-        if (fftBuffer[(size_t) i] > fftBuffer[(size_t) peakBin])
-            peakBin = i;
-
-    const float peak = fftBuffer[(size_t) peakBin] / fullScale;
-    if (peak > 0.0f && 20.0f * std::log10 (peak) > -60.0f)
-    {
-        const float measured = (float) peakBin * binWidth;
-        peakHz = peakHz > 0.0f ? peakHz + (measured - peakHz) * perFrames (0.25f) : measured;
-    }
-    else
-    {
-        peakHz = 0.0f;
-    }
-    if (peakHz > 0.0f)
-        peakHz = roundPeak (peakHz);
-}
-
-bool HourglassDisplay::anyBandAbove (float level) const noexcept
-{
-    for (size_t k = 0; k < (size_t) bandCount; ++k)
-        if (inputBands[k] > level || outputBands[k] > level)
-            return true;
-    return false;
-}
-
-//==============================================================================
 void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
 {
-    readAudio();
+    analyser.read();
     // This display is the only reader of the peaks.
     pendingInputPeak = juce::jmax (pendingInputPeak, processor.inputPeak.exchange (0.0f));
     pendingOutputPeak = juce::jmax (pendingOutputPeak, processor.outputPeak.exchange (0.0f));
@@ -191,22 +89,15 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
     pendingFrames = 0;
     clock += dt;
 
-    if (newAudio && ! idle)
+    if (analyser.hasNewAudio() && ! idle)
     {
-        analyse (inputHistory, inputBands, false, frames);
-        analyse (outputHistory, outputBands, true, frames);
-        updateNote();
+        analyser.analyse (frames);
         bandsLive = true;
     }
     else
     {
-        bandsLive = anyBandAbove (0.002f);
-        const float fade = std::pow (0.92f, (float) frames); // per frame
-        for (auto* bands : { &inputBands, &outputBands })
-            for (auto& band : *bands)
-                band = band > 0.002f ? band * fade : 0.0f;
+        bandsLive = analyser.fade (frames);
     }
-    newAudio = false;
 
     if (! idle)
     {
@@ -340,32 +231,6 @@ void HourglassDisplay::mouseDoubleClick (const juce::MouseEvent&)
 }
 
 //==============================================================================
-void HourglassDisplay::updateNote()
-{
-    // The note must hold for five analyses in a row before PEAK names it.
-    if (peakHz <= 20.0f)
-        return;
-    const int note = juce::roundToInt (12.0f * std::log2 (peakHz / 440.0f) + 69.0f);
-    if (note == noteCandidate)
-    {
-        if (++noteCount > 3)
-            noteShown = note;
-    }
-    else
-    {
-        noteCandidate = note;
-        noteCount = 0;
-    }
-}
-
-juce::String HourglassDisplay::noteName (int midiNote)
-{
-    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    if (midiNote < 1)
-        return "--";
-    return juce::String (names[midiNote % 12]) + juce::String (midiNote / 12 - 1);
-}
-
 juce::uint64 HourglassDisplay::readoutKey() const
 {
     return DisplayHash()
@@ -378,11 +243,6 @@ juce::uint64 HourglassDisplay::readoutKey() const
         .add (raw (id::rateMs))
         .add (processor.hostBpm.load())
         .get();
-}
-
-juce::String HourglassDisplay::peakText() const
-{
-    return "PEAK " + (peakHz <= 20.0f ? juce::String ("--") : noteName (noteShown));
 }
 
 juce::String HourglassDisplay::pitchText() const

@@ -2,10 +2,10 @@
 
 #include "displays/DisplayHelpers.h"
 #include "displays/GlassBody.h"
+#include "displays/SpectrumAnalyser.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
 
-#include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -18,9 +18,6 @@
 class HourglassDisplay : public juce::Component
 {
 public:
-    static constexpr int fftOrder = 11;
-    static constexpr int fftSize = 1 << fftOrder;
-    static constexpr int bandCount = 42;
     static constexpr int maxGrains = 90;
 
     explicit HourglassDisplay (VexotuneProcessor&);
@@ -36,17 +33,8 @@ public:
     // analyses, animates by the time of both frames, and repaints while anything moves.
     void tick (float dt, bool idle, bool evenFrame);
 
-    // The FFT bins a band covers at a bin width: first and last (both included), within 1 … 1023.
-    static juce::Range<int> bandBins (int band, float binWidth) noexcept;
-
-    // Whole hertz below 1 kHz, tens of hertz from there up.
-    static float roundPeak (float hz) noexcept;
-
-    // "A4", "C#3"; "--" for none.
-    static juce::String noteName (int midiNote);
-
-    // "PEAK A4" once the same note was seen in more than three paints in a row, else "PEAK --".
-    juce::String peakText() const;
+    // The spectra, the peak and its note, as the last even frame analysed them.
+    const SpectrumAnalyser& getAnalyser() const noexcept { return analyser; }
 
     // Glass geometry of the current size.
     juce::Point<float> glassCentre() const noexcept;
@@ -59,9 +47,6 @@ public:
     juce::String stepText() const;
     juce::String rateText() const;
 
-    float getInputBand (int k) const noexcept { return inputBands[(size_t) k]; }
-    float getOutputBand (int k) const noexcept { return outputBands[(size_t) k]; }
-    float getPeakHz() const noexcept { return peakHz; }
     float getSpinAngle() const noexcept { return spinAngle; }
     float getSpinSpeed() const noexcept { return spinSpeed; }
     float getFlipProgress() const noexcept { return flipProgress; }
@@ -76,22 +61,12 @@ public:
     // The grains are scattered by a randomly seeded generator; tests fix the seed.
     void setGrainSeed (juce::int64 seed) { rng.setSeed (seed); }
 
-    // The analysed input and output samples, `age` samples back from the newest (0 … 2047).
-    float inputHistoryAt (int age) const noexcept { return inputHistory[historyIndex (age)]; }
-    float outputHistoryAt (int age) const noexcept { return outputHistory[historyIndex (age)]; }
-
 private:
-    size_t historyIndex (int age) const noexcept { return (size_t) ((historyWrite - 1 - age + 2 * fftSize) % fftSize); }
     bool fineView() const;
     float shownValue() const;
     juce::uint64 readoutKey() const; // what the text readouts show
     juce::Colour glassColour() const;
-    void readAudio();
-    // Smooths toward the new levels by as much as `frames` display frames would.
-    void analyse (const std::vector<float>& history, BandLevels& bands, bool isOutput, int frames);
-    void updateNote();
     void updateGrains (float dt, int frames, bool idle);
-    bool anyBandAbove (float level) const noexcept;
 
     // Painting (HourglassDisplayPainting.cpp, GlassBody.cpp).
     void paintBackground (juce::Graphics&) const;
@@ -101,14 +76,7 @@ private:
 
     VexotuneProcessor& processor;
     PlainValues raw { processor.parameters };
-    std::unique_ptr<juce::dsp::FFT> fft;
-    juce::dsp::WindowingFunction<float> window;
-    std::vector<float> inputHistory, outputHistory;
-    std::vector<float> fftBuffer;
-    int historyWrite = 0;
-    bool newAudio = false;
-    BandLevels inputBands {}, outputBands {};
-    float peakHz = 0.0f;
+    SpectrumAnalyser analyser { processor };
     float clock = 0.0f;
     float spinAngle = 0.0f;
     float spinSpeed = 0.6f;
@@ -128,7 +96,6 @@ private:
     juce::uint64 readoutsSeen = 0; // the readouts last drawn
     float pendingSeconds = 0.0f;   // the time of the frames since the last even one
     int pendingFrames = 0;
-    int noteCandidate = -1, noteCount = 0, noteShown = -1;
     std::vector<SandGrain> particles;
     float spawnAccumulator = 0.0f;
     juce::Random rng;

@@ -63,7 +63,7 @@ void HourglassDisplay::paintReadouts (juce::Graphics& g)
                     { w - 126.0f, h - 19.0f, 110.0f, 14.0f }, monoFont (10.5f), palette::textDim,
                     juce::Justification::centredRight);
 
-    drawCachedText (peakTextCache, g, *this, peakText(), { glassCentre().x - 60.0f, h - 22.0f, 120.0f, 14.0f },
+    drawCachedText (peakTextCache, g, *this, analyser.peakText(), { glassCentre().x - 60.0f, h - 22.0f, 120.0f, 14.0f },
                     monoFont (10.5f), palette::textDim, juce::Justification::centred);
 }
 

@@ -14,7 +14,6 @@ namespace
 {
 namespace id = ParameterIDs;
 constexpr float frame = 1.0f / 30.0f;
-constexpr double binWidth = 48000.0 / 2048.0; // 23.4375 Hz
 
 class HourglassTest : public ::testing::Test
 {
@@ -62,125 +61,10 @@ protected:
         test::setPlain (*processor, id::steps, (float) steps);
     }
 
-    static int bandOf (double hz)
-    {
-        const int bin = (int) std::round (hz / binWidth);
-        for (int k = 0; k < HourglassDisplay::bandCount; ++k)
-            if (HourglassDisplay::bandBins (k, (float) binWidth).contains (bin))
-                return k;
-        return -1;
-    }
-
     VexoLookAndFeel look;
     std::unique_ptr<VexotuneProcessor> processor;
     std::unique_ptr<HourglassDisplay> glass;
 };
-
-//==============================================================================
-TEST_F (HourglassTest, BandEdges)
-{
-    struct Case { int band; float binWidth; int first, last; };
-    for (const auto& c : { Case { 0, 23.4375f, 1, 2 }, Case { 41, 23.4375f, 591, 683 }, Case { 20, 23.4375f, 29, 35 },
-                           Case { 41, 8000.0f / 2048.0f, 1023, 1023 }, Case { 0, 8000.0f / 2048.0f, 10, 12 } })
-    {
-        const auto bins = HourglassDisplay::bandBins (c.band, c.binWidth);
-        EXPECT_EQ (bins.getStart(), c.first) << c.band << " at " << c.binWidth;
-        EXPECT_EQ (bins.getEnd(), c.last) << c.band << " at " << c.binWidth;
-    }
-}
-
-TEST_F (HourglassTest, AHalfScaleSineOnABinCentreReadsZeroDecibels)
-{
-    test::onMessageThread ([this]
-    {
-        test::setPlain (*processor, id::mix, 0.0f);
-        const double hz = 40.0 * binWidth; // 937.5 Hz
-        const int band = bandOf (hz);
-        ASSERT_GE (band, 0);
-
-        // 0 dB fills the band; 36 dB lower reads (78 - 36) / 72 of it, so the scale is exact.
-        struct Case { float amplitude, level; };
-        for (const auto& c : { Case { 0.5f, 1.0f }, Case { 0.5f * std::pow (10.0f, -36.0f / 20.0f), 42.0f / 72.0f } })
-        {
-            playFrames (40, hz, c.amplitude);
-            EXPECT_NEAR (glass->getInputBand (band), c.level, 0.01f) << c.amplitude;
-            EXPECT_NEAR (glass->getOutputBand (band), c.level, 0.02f) << c.amplitude;
-            EXPECT_LT (glass->getInputBand (0), 0.3f);
-            EXPECT_LT (glass->getInputBand (41), 0.3f);
-        }
-    });
-}
-
-TEST_F (HourglassTest, PeakRounding)
-{
-    struct Case { float hz, shown; };
-    for (const auto& c : { Case { 10004.7f, 10000.0f }, Case { 10006.0f, 10010.0f }, Case { 440.4f, 440.0f },
-                           Case { 445.3125f, 445.0f }, Case { 999.4f, 999.0f }, Case { 1007.8f, 1010.0f } })
-        EXPECT_FLOAT_EQ (HourglassDisplay::roundPeak (c.hz), c.shown) << c.hz;
-}
-
-TEST_F (HourglassTest, PeakNamesTheNoteAfterTheStabiliser)
-{
-    test::onMessageThread ([this]
-    {
-        test::setPlain (*processor, id::mix, 0.0f);
-        struct Case { double hz; const char* note; float unit; };
-        juce::String previous = "PEAK --";
-        for (const auto& c : { Case { 440.0, "PEAK A4", 1.0f }, Case { 1000.0, "PEAK B5", 10.0f }, Case { 10000.0, "PEAK D#9", 10.0f } })
-        {
-            // Drawing frames one by one: the note the peak rounds to must hold for five analyses
-            // in a row before PEAK names it.
-            int held = 0, lastNote = -1;
-            for (int i = 0; i < 60 && glass->peakText() != c.note; ++i)
-            {
-                test::playTone (*processor, 4, c.hz, 0.5f, 400);
-                glass->tick (frame, false, true);
-                const int note = juce::roundToInt (12.0f * std::log2 (glass->getPeakHz() / 440.0f) + 69.0f);
-                held = note == lastNote ? held + 1 : 1;
-                lastNote = note;
-                if (glass->peakText() != c.note)
-                {
-                    EXPECT_EQ (glass->peakText(), previous) << c.hz << " frame " << i;
-                }
-            }
-            EXPECT_EQ (glass->peakText(), c.note);
-            EXPECT_EQ (held, 5) << c.hz;
-
-            playFrames (40, c.hz, 0.5f);
-            const float measured = glass->getPeakHz();
-            EXPECT_NEAR (measured, c.hz, binWidth) << c.hz;
-            EXPECT_FLOAT_EQ (std::fmod (measured, c.unit), 0.0f) << measured; // whole hertz, or tens from 1 kHz
-            previous = c.note;
-        }
-        EXPECT_EQ (HourglassDisplay::noteName (0), "--");
-        EXPECT_EQ (HourglassDisplay::noteName (61), "C#4");
-    });
-}
-
-TEST_F (HourglassTest, AfterAStallOnlyTheNewest2048SamplesAreRead)
-{
-    test::onMessageThread ([this]
-    {
-        // A ramp, so every sample tells its position.
-        juce::AudioBuffer<float> buffer (2, 480);
-        juce::MidiBuffer midi;
-        constexpr int blocks = 25;
-        for (int block = 0; block < blocks; ++block)
-        {
-            for (int i = 0; i < 480; ++i)
-                for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, (float) (block * 480 + i) * 1.0e-5f);
-            processor->processBlock (buffer, midi);
-        }
-        ASSERT_EQ (processor->audioFifo.getNumReady(), blocks * 480);
-
-        glass->tick (frame, false, true);
-        EXPECT_EQ (processor->audioFifo.getNumReady(), 0);
-        constexpr int last = blocks * 480 - 1;
-        EXPECT_FLOAT_EQ (glass->inputHistoryAt (0), (float) last * 1.0e-5f);
-        EXPECT_FLOAT_EQ (glass->inputHistoryAt (2047), (float) (last - 2047) * 1.0e-5f);
-    });
-}
 
 //==============================================================================
 TEST_F (HourglassTest, ALongCycleFlipsTheGlassAShortOneOnlyFlashes)
