@@ -39,6 +39,7 @@ lv2="$build/Vexotune_artefacts/Release/LV2/Vexotune.lv2"
 
 check_prefix=hosts
 source "$root/scripts/lib/checks.sh"
+source "$root/scripts/lib/display.sh"
 
 work="$(mktemp -d /tmp/vexotune-hosts.XXXXXX)"
 pids=()
@@ -195,19 +196,9 @@ robot=(vst3.lowLimit=0.395833 vst3.highLimit=0.75 vst3.steps=0.225806 vst3.divis
 check "a host preset load returns (ardour7-lua, VST3 and LV2)" eval 'expect preset-loaded.vst3 true && expect preset-loaded.lv2 true'
 check "Ardour shows the VST3's values after a factory preset" values results "$results" preset "${robot[@]}"
 
-# A virtual display for the GUI hosts, on a free display number (Xvfb writes it to fd 3).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$logs/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for() { # seconds, then the command
-    local until=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$until" ] || return 1
-        sleep 1
-    done
-}
-wait_for 20 test -s "$work/display" || { echo "hosts: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+# A virtual display for the GUI hosts.
+start_display "$logs/xvfb.log" || { echo "hosts: Xvfb did not start" >&2; exit 1; }
+pids+=("$display_pid")
 
 # 5c. The LV2 in jalv (its generic GUI, so that it reads the plug-in's messages), on a JACK
 # server of our own: the values the plug-in tells the host, after instantiation and after jalv

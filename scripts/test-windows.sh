@@ -23,6 +23,7 @@ fi
 
 check_prefix=windows
 source "$root/scripts/lib/checks.sh"
+source "$root/scripts/lib/display.sh"
 
 # wine keeps its Windows folders in the build, never in the user's ~/.wine.
 export WINEPREFIX="$winbuild/wineprefix"
@@ -69,6 +70,14 @@ imports_only_windows() {
 check "the VST3 module imports only Windows DLLs" imports_only_windows "$module"
 check "the Standalone imports only Windows DLLs" imports_only_windows "$standalone"
 check "the bundle has its moduleinfo.json" test -s "$bundle/Contents/Resources/moduleinfo.json"
+
+# wine shows every window through an X display, and JUCE's hidden message window is a window:
+# without a display the plug-in's posted messages never arrive, and a preset's values never
+# reach the host, which then writes its stale ones back. The check has an X server of its own,
+# with its prefix's wineserver started inside it.
+wineserver -k 2>/dev/null || true
+start_display "$winbuild/xvfb.log" || { echo "windows: Xvfb did not start" >&2; exit 1; }
+trap 'wineserver -k 2>/dev/null || true; kill "$display_pid" 2>/dev/null || true' EXIT
 
 # Steinberg's validator under wine, with the bundle's Windows path.
 run_validator() {
