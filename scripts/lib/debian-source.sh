@@ -1,23 +1,26 @@
 # shellcheck shell=bash
-# Debian 13 (trixie) source packages through a private apt state and sources list in deps/apt/,
-# so the machine's own apt configuration is never touched. The archive URI is read from the
+# Debian source packages (Debian 13, trixie, unless a suite is named) through a private apt state
+# and sources list in deps/apt/, so the machine's own apt configuration is never touched. The archive URI is read from the
 # machine's apt configuration at run time. apt checks the index's signature against Debian's
 # archive keyring and every downloaded file against the checksums in that signed index.
 
-# Prepares the private apt state under $1 (the deps folder) and fetches the trixie source index.
-# Sets the array debian_source_apt_opts for apt-get and apt-cache. Returns non-zero on failure.
+# Prepares the private apt state under $1 (the deps folder) and fetches the source index of the
+# suite $2 (trixie unless given; each suite has a state of its own). Sets the array
+# debian_source_apt_opts for apt-get and apt-cache. Returns non-zero on failure.
 debian_source_prepare() {
-    debian_private_apt "$1/apt" deb-src || return 1
+    local suite="${2:-trixie}" apt_dir="$1/apt"
+    [ "$suite" = trixie ] || apt_dir="$1/apt-$suite"
+    debian_private_apt "$apt_dir" deb-src "$suite" || return 1
     debian_source_apt_opts=("${debian_private_apt_opts[@]}")
 }
 
-# A private apt state in the folder $1 whose list holds trixie's index of kind $2 ("deb" or
-# "deb-src") only; sets the array debian_private_apt_opts and fetches the index.
+# A private apt state in the folder $1 whose list holds the index of kind $2 ("deb" or "deb-src")
+# of one suite, $3 or trixie, only; sets the array debian_private_apt_opts and fetches the index.
 debian_private_apt() {
-    local apt_dir="$1" kind="$2" uri
+    local apt_dir="$1" kind="$2" suite="${3:-trixie}" uri
     uri="$(debian_archive_uri)" || return 1
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" || return 1
-    echo "$kind [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri trixie main" > "$apt_dir/sources.list" || return 1
+    echo "$kind [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main" > "$apt_dir/sources.list" || return 1
     debian_private_apt_opts=(
         -o "Dir::State::Lists=$apt_dir/lists"
         -o "Dir::Etc::SourceList=$apt_dir/sources.list"
