@@ -124,7 +124,7 @@ void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int
     // exactly: a plain copy instead of resampling, and text as sharp as if drawn directly.
     offset = newOffset;
     pixels = (newArea.toFloat() * s + offset).getSmallestIntegerContainer();
-    image = juce::Image (juce::Image::ARGB, juce::jmax (1, pixels.getWidth()), juce::jmax (1, pixels.getHeight()), true);
+    image = makeEditorImage (juce::jmax (1, pixels.getWidth()), juce::jmax (1, pixels.getHeight()));
     key = newKey;
     area = newArea;
     scale = s;
@@ -176,4 +176,21 @@ void drawCachedText (CachedLayer& cache, juce::Graphics& g, juce::Component& com
     });
 
     cache.draw (g);
+}
+
+bool softwareRendererRequested()
+{
+   #if JUCE_WINDOWS
+    static const bool requested = juce::SystemStats::getEnvironmentVariable ("VEXOTUNE_SOFTWARE_RENDERER", {}) == "1";
+    return requested;
+   #else
+    return false;
+   #endif
+}
+
+juce::Image makeEditorImage (int width, int height)
+{
+    if (softwareRendererRequested())
+        return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    return juce::Image (juce::Image::ARGB, width, height, true);
 }

@@ -99,7 +99,7 @@ void VexotuneEditor::Content::applyThemeChange()
 void VexotuneEditor::Content::buildBackground()
 {
     constexpr float width = (float) canvasWidth, height = (float) canvasHeight;
-    backgroundImage = juce::Image (juce::Image::ARGB, canvasWidth, canvasHeight, true);
+    backgroundImage = makeEditorImage (canvasWidth, canvasHeight);
     juce::Graphics g (backgroundImage);
 
     g.setGradientFill (juce::ColourGradient (palette::panelTop, width / 2.0f, -120.0f,

@@ -25,7 +25,7 @@ void PixelAlignedImage::paint (juce::Graphics& g)
     if (! image.isValid() || image.getWidth() != width || image.getHeight() != height
         || ! juce::approximatelyEqual (drawScale, scale) || drawOffset != offset)
     {
-        image = juce::Image (juce::Image::ARGB, width, height, true);
+        image = makeEditorImage (width, height);
         scale = drawScale;
         offset = drawOffset;
         validArea.clear();

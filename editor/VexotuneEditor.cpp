@@ -70,6 +70,15 @@ void VexotuneEditor::paint (juce::Graphics& g)
     g.fillAll (palette::background);
 }
 
+void VexotuneEditor::parentHierarchyChanged()
+{
+   #if JUCE_WINDOWS
+    // Where Direct2D draws nothing (wine), JUCE's software renderer still does.
+    if (auto* peer = getPeer(); peer != nullptr && peer->getCurrentRenderingEngine() != 0 && softwareRendererRequested())
+        peer->setCurrentRenderingEngine (0);
+   #endif
+}
+
 void VexotuneEditor::resized()
 {
     const float scale = (float) getWidth() / (float) canvasWidth;

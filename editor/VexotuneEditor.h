@@ -35,6 +35,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     // The canvas: the background, the static artwork, the status corner and every control and
     // display. The children are members in painting order; the two overlays come last.

@@ -111,6 +111,74 @@ compare_renders() {
 }
 check "the Windows render matches the Linux render" compare_renders
 
+# A project moved from a Windows studio to a Linux one, and back, keeps its sound: a host state
+# saved by one build loads in the other to the same parameters and preset identity.
+state_travels() { # from-renderer, to-renderer, name, settings...
+    local dir="$winbuild/state-check" from="$1" to="$2" name="$3"
+    shift 3
+    "$from" "$dir/input.wav" "$dir/$name.wav" "$@" --save-state "$dir/$name.vststate" || return 1
+    "$to" "$dir/input.wav" "$dir/$name-moved.wav" --state "$dir/$name.vststate" \
+        --save-state "$dir/$name-moved.vststate" || return 1
+    python3 "$root/scripts/windows/state-xml.py" "$dir/$name.vststate" >"$dir/$name.xml" &&
+        python3 "$root/scripts/windows/state-xml.py" "$dir/$name-moved.vststate" >"$dir/$name-moved.xml" &&
+        diff "$dir/$name.xml" "$dir/$name-moved.xml" >&2
+}
+linux_render() { # input, output, options: paths as Linux sees them
+    "$build/bin/vexotune-render" "$@" --quiet
+}
+windows_render() { # the same, through the Windows renderer and bundle under wine
+    local arguments=() argument
+    for argument in "$@"; do
+        if [[ "$argument" == /* ]]; then arguments+=("$(winepath -w "$argument")"); else arguments+=("$argument"); fi
+    done
+    wine "$renderer" "${arguments[@]}" --plugin "$(winepath -w "$bundle")" --quiet
+}
+states_travel() {
+    local dir="$winbuild/state-check"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    "$build/bin/vexotune-demo-signal" "$dir/input.wav" 1 || return 1
+    state_travels windows_render linux_render windows-to-linux --preset "Arp Climber" --set wheel=7 --set mode=RAND &&
+        state_travels linux_render windows_render linux-to-windows --preset "Robot Stairs" --set mix=55 --set fine=on
+}
+check "a host state saved on Windows loads on Linux to the same settings, and back" states_travel
+
+# The editor drawn by Windows code: the Windows Standalone under wine, in this X server. wine's
+# Direct2D draws nothing here, so it runs on JUCE's software renderer (VEXOTUNE_SOFTWARE_RENDERER=1).
+# Fails for a window that never shows, stays 1 x 1, or is blank or half drawn.
+screens="$winbuild/screens"
+spread() { # image, crop geometry: the standard deviation of its pixels there, 0 … 1
+    convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation]' info:
+}
+standalone_drawn() {
+    rm -rf "$screens"
+    mkdir -p "$screens"
+    VEXOTUNE_SOFTWARE_RENDERER=1 wine "$standalone" >"$screens/standalone.log" 2>&1 &
+    disown # ended with the wineserver below
+    local window="" width=0 height=0 until=$((SECONDS + 240)) top bottom
+    while [ "$SECONDS" -lt "$until" ]; do
+        sleep 5
+        window="$(xdotool search --onlyvisible --name '^Vexotune$' 2>/dev/null | head -n 1)"
+        [ -n "$window" ] || continue
+        eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+        width="$WIDTH" height="$HEIGHT"
+        [ "$width" -ge 1120 ] && [ "$height" -ge 700 ] || continue
+        import -window "$window" "$screens/standalone.png" 2>/dev/null || continue
+        # The editor fills the window's bottom 1120 x 700 (the title and the Standalone's
+        # notice bar above it): both halves must show its drawing.
+        top="$(spread "$screens/standalone.png" "1120x350+$(((width - 1120) / 2))+$((height - 701))")"
+        bottom="$(spread "$screens/standalone.png" "1120x350+$(((width - 1120) / 2))+$((height - 351))")"
+        if awk -v a="$top" -v b="$bottom" 'BEGIN { exit !(a > 0.05 && b > 0.05) }'; then
+            echo "windows: the Standalone's window is ${width} x ${height}, drawn after $((240 - until + SECONDS)) s (spread $top / $bottom)"
+            return 0
+        fi
+    done
+    echo "windows: the Standalone's window is ${width} x ${height} and not drawn (${window:-no window}; $screens)" >&2
+    return 1
+}
+check "the Windows Standalone shows the editor, drawn (software renderer)" standalone_drawn
+wineserver -k 2>/dev/null || true
+
 echo "windows: done in $((SECONDS - start)) s"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
