@@ -177,6 +177,43 @@ standalone_drawn() {
     return 1
 }
 check "the Windows Standalone shows the editor, drawn (software renderer)" standalone_drawn
+
+# The same editor as on Linux: the Linux Standalone in the same state (fresh settings: "Init",
+# Neon, no audio device) in the same X server, compared region by region at an eighth of the
+# size, where fonts and anti-aliasing no longer count; a blank region differs by 0.09 or more.
+editor_area() { # capture, output: the window's bottom 1120 x 700, inside its border
+    local size height border
+    size="$(identify -format '%w %h' "$1")"
+    height="${size#* }" border=$(((${size% *} - 1120) / 2))
+    convert "$1" -crop "1120x700+$border+$((height - 700 - border))" +repage "$2"
+}
+editors_match() {
+    local home window region name geometry difference worst=0
+    home="$(mktemp -d)"
+    HOME="$home" "$build/Vexotune_artefacts/Release/Standalone/Vexotune" >"$screens/linux.log" 2>&1 &
+    local pid=$!
+    window="$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Vexotune$' 2>/dev/null | head -n 1)"
+    sleep 3 # its first frames
+    import -window "$window" "$screens/linux.png" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$home"
+    [ -s "$screens/linux.png" ] || { echo "windows: no Linux Standalone to compare with" >&2; return 1; }
+    editor_area "$screens/linux.png" "$screens/linux-editor.png" &&
+        editor_area "$screens/standalone.png" "$screens/windows-editor.png" || return 1
+    for region in preset-bar:390x42+350+68 wheel:356x356+16+128 glass:352x356+384+128 scope:356x356+748+128 \
+        steps:1088x130+16+496 controls:1088x112+16+636; do
+        name="${region%%:*}" geometry="${region#*:}"
+        convert "$screens/linux-editor.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-linux.png"
+        convert "$screens/windows-editor.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-windows.png"
+        difference="$(compare -metric RMSE "$screens/$name-linux.png" "$screens/$name-windows.png" null: 2>&1 |
+            sed -E 's/.*\(([0-9.e-]+)\).*/\1/')"
+        echo "windows: editor region $name differs by $difference"
+        awk -v d="$difference" 'BEGIN { exit !(d < 0.07) }' || worst=1
+    done
+    [ "$worst" -eq 0 ]
+}
+check "the Windows editor matches the Linux editor region by region" editors_match
 wineserver -k 2>/dev/null || true
 
 echo "windows: done in $((SECONDS - start)) s"
