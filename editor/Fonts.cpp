@@ -15,7 +15,7 @@ juce::String firstInstalled (const juce::StringArray& preferred, const juce::Str
 juce::Font uiFont (float height, int styleFlags, float extraKerning)
 {
     static const auto family = firstInstalled ({ "Bahnschrift", "DIN Alternate", "Avenir Next Condensed",
-                                                 "Segoe UI", "Helvetica Neue" },
+                                                 "Segoe UI", "Helvetica Neue", "DejaVu Sans" },
                                                juce::Font::getDefaultSansSerifFontName());
     juce::Font font (juce::FontOptions (family, height, styleFlags));
     if (! juce::exactlyEqual (extraKerning, 0.0f))
@@ -25,7 +25,7 @@ juce::Font uiFont (float height, int styleFlags, float extraKerning)
 
 juce::Font monoFont (float height)
 {
-    static const auto family = firstInstalled ({ "Cascadia Mono", "Consolas", "Menlo", "SF Mono" },
+    static const auto family = firstInstalled ({ "Cascadia Mono", "Consolas", "Menlo", "SF Mono", "DejaVu Sans Mono" },
                                                juce::Font::getDefaultMonospacedFontName());
     return juce::Font (juce::FontOptions (family, height, juce::Font::plain));
 }

@@ -34,7 +34,7 @@ fail() {
 source "$root/scripts/lib/apt.sh"
 install_missing_packages cmake ninja-build pkg-config dpkg-dev debian-archive-keyring patch \
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 \
-    python3 xvfb xdotool imagemagick ||
+    python3 xvfb xdotool imagemagick fonts-dejavu-core ||
     fail "could not install the cross compiler and wine"
 
 # The Linux set-up fetches JUCE and the VST3 SDK's tarballs (and builds the Linux validator).

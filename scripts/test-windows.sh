@@ -153,6 +153,12 @@ spread() { # image, crop geometry: the standard deviation of its pixels there, 0
 standalone_drawn() {
     rm -rf "$screens"
     mkdir -p "$screens"
+    # A first start: no saved theme or window, as for a new user. And fonts, as every Windows
+    # has: wine brings none of its own here, and without any JUCE finds no glyph for any text.
+    find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Vexotune' -type d -prune -exec rm -rf {} + 2>/dev/null || true
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+        /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
     VEXOTUNE_SOFTWARE_RENDERER=1 wine "$standalone" >"$screens/standalone.log" 2>&1 &
     disown # ended with the wineserver below
     local window="" width=0 height=0 until=$((SECONDS + 240)) top bottom
@@ -201,8 +207,8 @@ editors_match() {
     [ -s "$screens/linux.png" ] || { echo "windows: no Linux Standalone to compare with" >&2; return 1; }
     editor_area "$screens/linux.png" "$screens/linux-editor.png" &&
         editor_area "$screens/standalone.png" "$screens/windows-editor.png" || return 1
-    for region in preset-bar:390x42+350+68 wheel:356x356+16+128 glass:352x356+384+128 scope:356x356+748+128 \
-        steps:1088x130+16+496 controls:1088x112+16+636; do
+    for region in preset-bar:390x42+350+12 wheel:356x356+16+72 glass:352x356+384+72 scope:356x356+748+72 \
+        steps:1088x130+16+440 controls:1088x112+16+580; do
         name="${region%%:*}" geometry="${region#*:}"
         convert "$screens/linux-editor.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-linux.png"
         convert "$screens/windows-editor.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-windows.png"
@@ -214,6 +220,67 @@ editors_match() {
     [ "$worst" -eq 0 ]
 }
 check "the Windows editor matches the Linux editor region by region" editors_match
+
+# Used with the pointer: each action changes the picture where it aims, and closing a sheet or
+# a menu brings back the picture from before. The theme chosen lands in the settings file in the
+# prefix, as on Windows.
+windows_window() { xdotool search --onlyvisible --name '^Vexotune$' 2>/dev/null | head -n 1; }
+press_canvas() { # x, y on the 1120 x 700 canvas: the real pointer there, one click
+    local window
+    window="$(windows_window)"
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    local border=$(((WIDTH - 1120) / 2))
+    xdotool mousemove $((X + border + $1)) $((Y + HEIGHT - 700 - border + $2)) sleep 0.3 click 1
+    sleep 2
+}
+shot() { # name: the Windows editor now
+    import -window "$(windows_window)" "$screens/$1-window.png" 2>/dev/null &&
+        editor_area "$screens/$1-window.png" "$screens/$1.png"
+}
+region_difference() { # name a, name b, crop geometry: RMSE 0 … 1
+    convert "$screens/$1.png" -crop "$3" +repage "$screens/a-region.png" &&
+        convert "$screens/$2.png" -crop "$3" +repage "$screens/b-region.png" &&
+        compare -metric RMSE "$screens/a-region.png" "$screens/b-region.png" null: 2>&1 | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
+}
+changed() { # before, after, geometry, what
+    local d
+    d="$(region_difference "$1" "$2" "$3")"
+    echo "windows: $4 changes its region by $d"
+    awk -v d="$d" 'BEGIN { exit !(d > 0.03) }'
+}
+unchanged() { # before, after, geometry, what
+    local d
+    d="$(region_difference "$1" "$2" "$3")"
+    echo "windows: $4 leaves the picture within $d"
+    awk -v d="$d" 'BEGIN { exit !(d < 0.02) }' # the logo blinks on its own
+}
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+menu_opens() { # windows before: the menu is one more, Escape takes it away again
+    local open
+    press_canvas 1043 666
+    open="$(visible_windows)"
+    xdotool key Escape
+    sleep 1
+    echo "windows: the theme menu makes $(($open - $1)) window(s) more; closed, $(($(visible_windows) - $1))"
+    [ "$open" -gt "$1" ] && [ "$(visible_windows)" -eq "$1" ]
+}
+pointer_actions() {
+    local whole=1120x700+0+0 settings
+    [ -n "$(windows_window)" ] || return 1
+    shot start &&
+        press_canvas 800 32 && shot die && changed start die 1088x130+16+440 "the STEPS die" &&
+        press_canvas 661 32 && shot next && changed die next 390x42+350+12 "the next preset" &&
+        press_canvas 45 30 && shot about && changed next about "$whole" "the logo (about sheet)" &&
+        press_canvas 560 660 && shot closed && unchanged next closed "$whole" "a press on the about sheet" &&
+        menu_opens "$(visible_windows)" && shot menu-closed &&
+        unchanged next menu-closed "$whole" "the theme menu, opened and closed" &&
+        press_canvas 1043 666 && xdotool key Down Down Return && sleep 2 && shot theme &&
+        changed next theme "$whole" "a theme from the menu" || return 1
+    settings="$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Vexotune/Vexotune.settings' | head -n 1)"
+    echo "windows: the settings file ${settings#"$WINEPREFIX/"} holds $(grep -o '<VALUE name="theme"[^>]*>' "$settings" 2>/dev/null)"
+    grep -q '<VALUE name="theme" val="Mono Cyan"/>' "$settings" 2>/dev/null
+}
+check "the Windows editor used with the pointer" pointer_actions
 wineserver -k 2>/dev/null || true
 
 echo "windows: done in $((SECONDS - start)) s"
