@@ -156,6 +156,13 @@ standalone_drawn() {
     # A first start: no saved theme or window, as for a new user. And fonts, as every Windows
     # has: wine brings none of its own here, and without any JUCE finds no glyph for any text.
     find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Vexotune' -type d -prune -exec rm -rf {} + 2>/dev/null || true
+    # wine links the prefix's Documents to the real home; presets saved here stay in the prefix.
+    local documents
+    for documents in "$WINEPREFIX"/drive_c/users/*/Documents; do
+        if [ -L "$documents" ]; then rm -f "$documents"; fi
+        mkdir -p "$documents"
+        rm -rf "$documents/Vexotune"
+    done
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
     cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
         /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
@@ -281,6 +288,66 @@ pointer_actions() {
     grep -q '<VALUE name="theme" val="Mono Cyan"/>' "$settings" 2>/dev/null
 }
 check "the Windows editor used with the pointer" pointer_actions
+
+# User presets travel too, under names beyond ASCII: one saved through each build's own editor
+# (the real pointer and keyboard at SAVE) loads in both renderers to the same settings and name.
+preset_name="Café über ±"
+save_through_editor() { # window, left and top of its editor: SAVE, the name, Return
+    xdotool mousemove $(($2 + 713)) $(($3 + 32)) sleep 0.3 click 1 sleep 1 key ctrl+a
+    xdotool type --delay 40 "$preset_name"
+    xdotool key Return
+    sleep 2
+}
+editor_origin() { # window: prints the left and top of its 1120 x 700 editor on the screen
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    echo "$((X + (WIDTH - 1120) / 2)) $((Y + HEIGHT - 700 - (WIDTH - 1120) / 2))"
+}
+presets_travel() {
+    local dir="$winbuild/preset-check" window home pid windows_file linux_file file side left top
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    "$build/bin/vexotune-demo-signal" "$dir/input.wav" 1 || return 1
+
+    window="$(windows_window)"
+    [ -n "$window" ] || return 1
+    save_through_editor "$window" $(editor_origin "$window")
+    windows_file="$(find "$WINEPREFIX/drive_c/users" -path '*/Documents/Vexotune/Presets/*' -name '*.vexotune' | head -n 1)"
+
+    home="$(mktemp -d)"
+    HOME="$home" "$build/Vexotune_artefacts/Release/Standalone/Vexotune" >"$dir/linux.log" 2>&1 &
+    pid=$!
+    window="$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Vexotune$' 2>/dev/null | head -n 1)"
+    sleep 2
+    # The RANGE die first, so that the Linux preset's sound differs from the Windows one.
+    read -r left top <<<"$(editor_origin "$window")"
+    xdotool mousemove $((left + 974)) $((top + 32)) sleep 0.3 click 1 sleep 1
+    save_through_editor "$window" $(editor_origin "$window")
+    linux_file="$(find "$home" -name '*.vexotune' | head -n 1)"
+    cp "$linux_file" "$dir/linux.vexotune" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$home"
+
+    for file in "$windows_file" "$dir/linux.vexotune"; do
+        [ -s "$file" ] || { echo "windows: no preset saved (${file:-none})" >&2; return 1; }
+    done
+    echo "windows: saved by the Windows editor: ${windows_file##*/}; by the Linux editor: ${linux_file##*/}"
+    [ "${windows_file##*/}" = "$preset_name.vexotune" ] && [ "${linux_file##*/}" = "$preset_name.vexotune" ] || return 1
+    cp "$windows_file" "$dir/windows.vexotune"
+    for side in windows linux; do
+        mkdir -p "$dir/$side" && cp "$dir/$side.vexotune" "$dir/$side/$preset_name.vexotune"
+        linux_render "$dir/input.wav" "$dir/$side-linux.wav" --preset "$dir/$side/$preset_name.vexotune" \
+            --save-state "$dir/$side-linux.vststate" &&
+            windows_render "$dir/input.wav" "$dir/$side-windows.wav" --preset "$dir/$side/$preset_name.vexotune" \
+                --save-state "$dir/$side-windows.vststate" || return 1
+        python3 "$root/scripts/windows/state-xml.py" "$dir/$side-linux.vststate" >"$dir/$side-linux.xml" &&
+            python3 "$root/scripts/windows/state-xml.py" "$dir/$side-windows.vststate" >"$dir/$side-windows.xml" &&
+            diff "$dir/$side-linux.xml" "$dir/$side-windows.xml" >&2 &&
+            grep -q 'presetName="Caf&#233; &#252;ber &#177;" presetUser="1"' "$dir/$side-linux.xml" || return 1
+    done
+    ! cmp -s "$dir/windows-linux.xml" "$dir/linux-linux.xml" # two different sounds, not one default
+}
+check "a user preset saved on each system under a non-ASCII name loads on both" presets_travel
 wineserver -k 2>/dev/null || true
 
 echo "windows: done in $((SECONDS - start)) s"

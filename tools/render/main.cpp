@@ -13,6 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <shellapi.h>
+#endif
+
 namespace
 {
 constexpr int exitOk = 0;
@@ -229,6 +234,18 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray arguments;
+   #if JUCE_WINDOWS
+    // Windows hands main() its arguments in the ANSI code page, which cannot hold every letter
+    // of a file name ("Café ±.wav"): the wide command line holds them all.
+    juce::ignoreUnused (argc, argv);
+    int count = 0;
+    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count); wide != nullptr)
+    {
+        for (int i = 1; i < count; ++i)
+            arguments.add (juce::String (wide[i]));
+        LocalFree (wide);
+    }
+   #else
     for (int i = 1; i < argc; ++i)
     {
         // JUCE's strings trust their bytes to be UTF-8: an argument in another encoding (a Latin-1
@@ -237,6 +254,7 @@ int main (int argc, char* argv[])
             return fail ("argument " + juce::String (i) + " is not UTF-8 text");
         arguments.add (juce::String::fromUTF8 (argv[i]));
     }
+   #endif
 
     return run (arguments);
 }
