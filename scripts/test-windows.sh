@@ -76,7 +76,7 @@ check "the bundle has its moduleinfo.json" test -s "$bundle/Contents/Resources/m
 # reach the host, which then writes its stale ones back. The check has an X server of its own,
 # with its prefix's wineserver started inside it.
 wineserver -k 2>/dev/null || true
-start_display "$winbuild/xvfb.log" || { echo "windows: Xvfb did not start" >&2; exit 1; }
+start_display "$winbuild/xvfb.log" 2560x1440x24 || { echo "windows: Xvfb did not start" >&2; exit 1; }
 trap 'wineserver -k 2>/dev/null || true; kill "$display_pid" 2>/dev/null || true' EXIT
 
 # Steinberg's validator under wine, with the bundle's Windows path.
@@ -193,38 +193,61 @@ check "the Windows Standalone shows the editor, drawn (software renderer)" stand
 
 # The same editor as on Linux: the Linux Standalone in the same state (fresh settings: "Init",
 # Neon, no audio device) in the same X server, compared region by region at an eighth of the
-# size, where fonts and anti-aliasing no longer count; a blank region differs by 0.09 or more.
-editor_area() { # capture, output: the window's bottom 1120 x 700, inside its border
-    local size height border
+# 1120 x 700 canvas, where fonts and anti-aliasing no longer count; a blank region differs by 0.09
+# or more. At 1120 x 700 and, both windows made larger, at 1440 x 900.
+editor_area() { # capture, output, editor width: the window's bottom part that holds the editor,
+    local size height border editor_height=$(($3 * 700 / 1120)) # inside its border, as 1120 x 700
     size="$(identify -format '%w %h' "$1")"
-    height="${size#* }" border=$(((${size% *} - 1120) / 2))
-    convert "$1" -crop "1120x700+$border+$((height - 700 - border))" +repage "$2"
+    height="${size#* }" border=$(((${size% *} - $3) / 2))
+    convert "$1" -crop "$3x$editor_height+$border+$((height - editor_height - border))" +repage -resize '1120x700!' "$2"
 }
-editors_match() {
-    local home window region name geometry difference worst=0
-    home="$(mktemp -d)"
-    HOME="$home" "$build/Vexotune_artefacts/Release/Standalone/Vexotune" >"$screens/linux.log" 2>&1 &
-    local pid=$!
-    window="$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Vexotune$' 2>/dev/null | head -n 1)"
-    sleep 3 # its first frames
-    import -window "$window" "$screens/linux.png" 2>/dev/null
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    rm -rf "$home"
-    [ -s "$screens/linux.png" ] || { echo "windows: no Linux Standalone to compare with" >&2; return 1; }
-    editor_area "$screens/linux.png" "$screens/linux-editor.png" &&
-        editor_area "$screens/standalone.png" "$screens/windows-editor.png" || return 1
+resize_editor() { # window, editor width: the window's frame stays, its editor takes the width
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+    local from
+    from="$(editor_width_of "$1")"
+    xdotool windowsize "$1" $((WIDTH - from + $2)) $((HEIGHT - from * 700 / 1120 + $2 * 700 / 1120))
+    sleep 3
+}
+editor_width_of() { cat "$screens/width-$1" 2>/dev/null || echo 1120; }
+compare_regions() { # label: the two editor images of that label, region by region
+    local region name geometry difference worst=0
     for region in preset-bar:390x42+350+12 wheel:356x356+16+72 glass:352x356+384+72 scope:356x356+748+72 \
         steps:1088x130+16+440 controls:1088x112+16+580; do
         name="${region%%:*}" geometry="${region#*:}"
-        convert "$screens/linux-editor.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-linux.png"
-        convert "$screens/windows-editor.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-windows.png"
-        difference="$(compare -metric RMSE "$screens/$name-linux.png" "$screens/$name-windows.png" null: 2>&1 |
+        convert "$screens/linux-editor-$1.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-linux-$1.png"
+        convert "$screens/windows-editor-$1.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-windows-$1.png"
+        difference="$(compare -metric RMSE "$screens/$name-linux-$1.png" "$screens/$name-windows-$1.png" null: 2>&1 |
             sed -E 's/.*\(([0-9.e-]+)\).*/\1/')"
-        echo "windows: editor region $name differs by $difference"
+        echo "windows: at $1 the editor region $name differs by $difference"
         awk -v d="$difference" 'BEGIN { exit !(d < 0.07) }' || worst=1
     done
     [ "$worst" -eq 0 ]
+}
+editors_match() {
+    local home pid linux windows ok=0 width
+    home="$(mktemp -d)"
+    HOME="$home" "$build/Vexotune_artefacts/Release/Standalone/Vexotune" >"$screens/linux.log" 2>&1 &
+    pid=$!
+    linux="$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Vexotune$' 2>/dev/null | head -n 1)"
+    windows="$(xdotool search --onlyvisible --name '^Vexotune$' 2>/dev/null | grep -vxF "$linux" | head -n 1)"
+    sleep 3 # the Linux editor's first frames
+    for width in 1120 1440; do
+        if [ "$width" -ne 1120 ]; then
+            resize_editor "$linux" "$width" && echo "$width" >"$screens/width-$linux"
+            resize_editor "$windows" "$width" && echo "$width" >"$screens/width-$windows"
+        fi
+        # The two windows overlap: each is raised before its picture is taken.
+        xdotool windowraise "$linux" && sleep 1 && import -window "$linux" "$screens/linux-$width.png" 2>/dev/null &&
+            xdotool windowraise "$windows" && sleep 1 && import -window "$windows" "$screens/windows-$width.png" 2>/dev/null &&
+            editor_area "$screens/linux-$width.png" "$screens/linux-editor-$width.png" "$width" &&
+            editor_area "$screens/windows-$width.png" "$screens/windows-editor-$width.png" "$width" &&
+            compare_regions "$width" || ok=1
+    done
+    resize_editor "$windows" 1120 && rm -f "$screens/width-$windows"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$home"
+    return "$ok"
 }
 check "the Windows editor matches the Linux editor region by region" editors_match
 
@@ -242,7 +265,7 @@ press_canvas() { # x, y on the 1120 x 700 canvas: the real pointer there, one cl
 }
 shot() { # name: the Windows editor now
     import -window "$(windows_window)" "$screens/$1-window.png" 2>/dev/null &&
-        editor_area "$screens/$1-window.png" "$screens/$1.png"
+        editor_area "$screens/$1-window.png" "$screens/$1.png" 1120
 }
 region_difference() { # name a, name b, crop geometry: RMSE 0 … 1
     convert "$screens/$1.png" -crop "$3" +repage "$screens/a-region.png" &&
