@@ -1,0 +1,234 @@
+# shellcheck shell=bash
+# The editor on Windows code, sourced by scripts/test-windows.sh once the builds are checked: the
+# Windows Standalone under wine drawn, compared with the Linux one, used with the real pointer,
+# and user presets saved through each build's editor. Uses the check's variables (root, build,
+# winbuild, standalone, WINEPREFIX) and functions (check, linux_render, windows_render).
+
+# The editor drawn by Windows code: the Windows Standalone under wine, in this X server. wine's
+# Direct2D draws nothing here, so it runs on JUCE's software renderer (VEXOTUNE_SOFTWARE_RENDERER=1).
+# Fails for a window that never shows, stays 1 x 1, or is blank or half drawn.
+screens="$winbuild/screens"
+spread() { # image, crop geometry: the standard deviation of its pixels there, 0 … 1
+    convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation]' info:
+}
+standalone_drawn() {
+    rm -rf "$screens"
+    mkdir -p "$screens"
+    # A first start: no saved theme or window, as for a new user. And fonts, as every Windows
+    # has: wine brings none of its own here, and without any JUCE finds no glyph for any text.
+    find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Vexotune' -type d -prune -exec rm -rf {} + 2>/dev/null || true
+    # wine links the prefix's Documents to the real home; presets saved here stay in the prefix.
+    local documents
+    for documents in "$WINEPREFIX"/drive_c/users/*/Documents; do
+        if [ -L "$documents" ]; then rm -f "$documents"; fi
+        mkdir -p "$documents"
+        rm -rf "$documents/Vexotune"
+    done
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+        /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
+    VEXOTUNE_SOFTWARE_RENDERER=1 wine "$standalone" >"$screens/standalone.log" 2>&1 &
+    disown # ended with the wineserver below
+    local window="" width=0 height=0 until=$((SECONDS + 240)) top bottom
+    while [ "$SECONDS" -lt "$until" ]; do
+        sleep 5
+        window="$(xdotool search --onlyvisible --name '^Vexotune$' 2>/dev/null | head -n 1)"
+        [ -n "$window" ] || continue
+        eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+        width="$WIDTH" height="$HEIGHT"
+        [ "$width" -ge 1120 ] && [ "$height" -ge 700 ] || continue
+        import -window "$window" "$screens/standalone.png" 2>/dev/null || continue
+        # The editor fills the window's bottom 1120 x 700 (the title and the Standalone's
+        # notice bar above it): both halves must show its drawing.
+        top="$(spread "$screens/standalone.png" "1120x350+$(((width - 1120) / 2))+$((height - 701))")"
+        bottom="$(spread "$screens/standalone.png" "1120x350+$(((width - 1120) / 2))+$((height - 351))")"
+        if awk -v a="$top" -v b="$bottom" 'BEGIN { exit !(a > 0.05 && b > 0.05) }'; then
+            echo "windows: the Standalone's window is ${width} x ${height}, drawn after $((240 - until + SECONDS)) s (spread $top / $bottom)"
+            return 0
+        fi
+    done
+    echo "windows: the Standalone's window is ${width} x ${height} and not drawn (${window:-no window}; $screens)" >&2
+    return 1
+}
+check "the Windows Standalone shows the editor, drawn (software renderer)" standalone_drawn
+
+# The same editor as on Linux: the Linux Standalone in the same state (fresh settings: "Init",
+# Neon, no audio device) in the same X server, compared region by region at an eighth of the
+# 1120 x 700 canvas, where fonts and anti-aliasing no longer count; a blank region differs by 0.09
+# or more. At 1120 x 700 and, both windows made larger, at 1440 x 900.
+editor_area() { # capture, output, editor width: the window's bottom part that holds the editor,
+    local size height border editor_height=$(($3 * 700 / 1120)) # inside its border, as 1120 x 700
+    size="$(identify -format '%w %h' "$1")"
+    height="${size#* }" border=$(((${size% *} - $3) / 2))
+    convert "$1" -crop "$3x$editor_height+$border+$((height - editor_height - border))" +repage -resize '1120x700!' "$2"
+}
+resize_editor() { # window, editor width: the window's frame stays, its editor takes the width
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+    local from
+    from="$(editor_width_of "$1")"
+    xdotool windowsize "$1" $((WIDTH - from + $2)) $((HEIGHT - from * 700 / 1120 + $2 * 700 / 1120))
+    sleep 3
+}
+editor_width_of() { cat "$screens/width-$1" 2>/dev/null || echo 1120; }
+compare_regions() { # label: the two editor images of that label, region by region
+    local region name geometry difference worst=0
+    for region in preset-bar:390x42+350+12 wheel:356x356+16+72 glass:352x356+384+72 scope:356x356+748+72 \
+        steps:1088x130+16+440 controls:1088x112+16+580; do
+        name="${region%%:*}" geometry="${region#*:}"
+        convert "$screens/linux-editor-$1.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-linux-$1.png"
+        convert "$screens/windows-editor-$1.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-windows-$1.png"
+        difference="$(compare -metric RMSE "$screens/$name-linux-$1.png" "$screens/$name-windows-$1.png" null: 2>&1 |
+            sed -E 's/.*\(([0-9.e-]+)\).*/\1/')"
+        echo "windows: at $1 the editor region $name differs by $difference"
+        awk -v d="$difference" 'BEGIN { exit !(d < 0.07) }' || worst=1
+    done
+    [ "$worst" -eq 0 ]
+}
+editors_match() {
+    local home pid linux windows ok=0 width
+    home="$(mktemp -d)"
+    HOME="$home" "$build/Vexotune_artefacts/Release/Standalone/Vexotune" >"$screens/linux.log" 2>&1 &
+    pid=$!
+    linux="$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Vexotune$' 2>/dev/null | head -n 1)"
+    windows="$(xdotool search --onlyvisible --name '^Vexotune$' 2>/dev/null | grep -vxF "$linux" | head -n 1)"
+    sleep 3 # the Linux editor's first frames
+    for width in 1120 1440; do
+        if [ "$width" -ne 1120 ]; then
+            resize_editor "$linux" "$width" && echo "$width" >"$screens/width-$linux"
+            resize_editor "$windows" "$width" && echo "$width" >"$screens/width-$windows"
+        fi
+        # The two windows overlap: each is raised before its picture is taken.
+        xdotool windowraise "$linux" && sleep 1 && import -window "$linux" "$screens/linux-$width.png" 2>/dev/null &&
+            xdotool windowraise "$windows" && sleep 1 && import -window "$windows" "$screens/windows-$width.png" 2>/dev/null &&
+            editor_area "$screens/linux-$width.png" "$screens/linux-editor-$width.png" "$width" &&
+            editor_area "$screens/windows-$width.png" "$screens/windows-editor-$width.png" "$width" &&
+            compare_regions "$width" || ok=1
+    done
+    resize_editor "$windows" 1120 && rm -f "$screens/width-$windows"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$home"
+    return "$ok"
+}
+check "the Windows editor matches the Linux editor region by region" editors_match
+
+# Used with the pointer: each action changes the picture where it aims, and closing a sheet or
+# a menu brings back the picture from before. The theme chosen lands in the settings file in the
+# prefix, as on Windows.
+windows_window() { xdotool search --onlyvisible --name '^Vexotune$' 2>/dev/null | head -n 1; }
+press_canvas() { # x, y on the 1120 x 700 canvas: the real pointer there, one click
+    local window
+    window="$(windows_window)"
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    local border=$(((WIDTH - 1120) / 2))
+    xdotool mousemove $((X + border + $1)) $((Y + HEIGHT - 700 - border + $2)) sleep 0.3 click 1
+    sleep 2
+}
+shot() { # name: the Windows editor now
+    import -window "$(windows_window)" "$screens/$1-window.png" 2>/dev/null &&
+        editor_area "$screens/$1-window.png" "$screens/$1.png" 1120
+}
+region_difference() { # name a, name b, crop geometry: RMSE 0 … 1
+    convert "$screens/$1.png" -crop "$3" +repage "$screens/a-region.png" &&
+        convert "$screens/$2.png" -crop "$3" +repage "$screens/b-region.png" &&
+        compare -metric RMSE "$screens/a-region.png" "$screens/b-region.png" null: 2>&1 | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
+}
+changed() { # before, after, geometry, what
+    local d
+    d="$(region_difference "$1" "$2" "$3")"
+    echo "windows: $4 changes its region by $d"
+    awk -v d="$d" 'BEGIN { exit !(d > 0.03) }'
+}
+unchanged() { # before, after, geometry, what
+    local d
+    d="$(region_difference "$1" "$2" "$3")"
+    echo "windows: $4 leaves the picture within $d"
+    awk -v d="$d" 'BEGIN { exit !(d < 0.02) }' # the logo blinks on its own
+}
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+menu_opens() { # windows before: the menu is one more, Escape takes it away again
+    local open
+    press_canvas 1043 666
+    open="$(visible_windows)"
+    xdotool key Escape
+    sleep 1
+    echo "windows: the theme menu makes $(($open - $1)) window(s) more; closed, $(($(visible_windows) - $1))"
+    [ "$open" -gt "$1" ] && [ "$(visible_windows)" -eq "$1" ]
+}
+pointer_actions() {
+    local whole=1120x700+0+0 settings
+    [ -n "$(windows_window)" ] || return 1
+    shot start &&
+        press_canvas 800 32 && shot die && changed start die 1088x130+16+440 "the STEPS die" &&
+        press_canvas 661 32 && shot next && changed die next 390x42+350+12 "the next preset" &&
+        press_canvas 45 30 && shot about && changed next about "$whole" "the logo (about sheet)" &&
+        press_canvas 560 660 && shot closed && unchanged next closed "$whole" "a press on the about sheet" &&
+        menu_opens "$(visible_windows)" && shot menu-closed &&
+        unchanged next menu-closed "$whole" "the theme menu, opened and closed" &&
+        press_canvas 1043 666 && xdotool key Down Down Return && sleep 2 && shot theme &&
+        changed next theme "$whole" "a theme from the menu" || return 1
+    settings="$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Vexotune/Vexotune.settings' | head -n 1)"
+    echo "windows: the settings file ${settings#"$WINEPREFIX/"} holds $(grep -o '<VALUE name="theme"[^>]*>' "$settings" 2>/dev/null)"
+    grep -q '<VALUE name="theme" val="Mono Cyan"/>' "$settings" 2>/dev/null
+}
+check "the Windows editor used with the pointer" pointer_actions
+
+# User presets travel too, under names beyond ASCII: one saved through each build's own editor
+# (the real pointer and keyboard at SAVE) loads in both renderers to the same settings and name.
+preset_name="Café über ±"
+save_through_editor() { # window, left and top of its editor: SAVE, the name, Return
+    xdotool mousemove $(($2 + 713)) $(($3 + 32)) sleep 0.3 click 1 sleep 1 key ctrl+a
+    xdotool type --delay 40 "$preset_name"
+    xdotool key Return
+    sleep 2
+}
+editor_origin() { # window: prints the left and top of its 1120 x 700 editor on the screen
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    echo "$((X + (WIDTH - 1120) / 2)) $((Y + HEIGHT - 700 - (WIDTH - 1120) / 2))"
+}
+presets_travel() {
+    local dir="$winbuild/preset-check" window home pid windows_file linux_file file side left top
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    "$build/bin/vexotune-demo-signal" "$dir/input.wav" 1 || return 1
+
+    window="$(windows_window)"
+    [ -n "$window" ] || return 1
+    save_through_editor "$window" $(editor_origin "$window")
+    windows_file="$(find "$WINEPREFIX/drive_c/users" -path '*/Documents/Vexotune/Presets/*' -name '*.vexotune' | head -n 1)"
+
+    home="$(mktemp -d)"
+    HOME="$home" "$build/Vexotune_artefacts/Release/Standalone/Vexotune" >"$dir/linux.log" 2>&1 &
+    pid=$!
+    window="$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Vexotune$' 2>/dev/null | head -n 1)"
+    sleep 2
+    # The RANGE die first, so that the Linux preset's sound differs from the Windows one.
+    read -r left top <<<"$(editor_origin "$window")"
+    xdotool mousemove $((left + 974)) $((top + 32)) sleep 0.3 click 1 sleep 1
+    save_through_editor "$window" $(editor_origin "$window")
+    linux_file="$(find "$home" -name '*.vexotune' | head -n 1)"
+    cp "$linux_file" "$dir/linux.vexotune" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$home"
+
+    for file in "$windows_file" "$dir/linux.vexotune"; do
+        [ -s "$file" ] || { echo "windows: no preset saved (${file:-none})" >&2; return 1; }
+    done
+    echo "windows: saved by the Windows editor: ${windows_file##*/}; by the Linux editor: ${linux_file##*/}"
+    [ "${windows_file##*/}" = "$preset_name.vexotune" ] && [ "${linux_file##*/}" = "$preset_name.vexotune" ] || return 1
+    cp "$windows_file" "$dir/windows.vexotune"
+    for side in windows linux; do
+        mkdir -p "$dir/$side" && cp "$dir/$side.vexotune" "$dir/$side/$preset_name.vexotune"
+        linux_render "$dir/input.wav" "$dir/$side-linux.wav" --preset "$dir/$side/$preset_name.vexotune" \
+            --save-state "$dir/$side-linux.vststate" &&
+            windows_render "$dir/input.wav" "$dir/$side-windows.wav" --preset "$dir/$side/$preset_name.vexotune" \
+                --save-state "$dir/$side-windows.vststate" || return 1
+        python3 "$root/scripts/windows/state-xml.py" "$dir/$side-linux.vststate" >"$dir/$side-linux.xml" &&
+            python3 "$root/scripts/windows/state-xml.py" "$dir/$side-windows.vststate" >"$dir/$side-windows.xml" &&
+            diff "$dir/$side-linux.xml" "$dir/$side-windows.xml" >&2 &&
+            grep -q 'presetName="Caf&#233; &#252;ber &#177;" presetUser="1"' "$dir/$side-linux.xml" || return 1
+    done
+    ! cmp -s "$dir/windows-linux.xml" "$dir/linux-linux.xml" # two different sounds, not one default
+}
+check "a user preset saved on each system under a non-ASCII name loads on both" presets_travel
