@@ -1,4 +1,4 @@
-// The time glass's frame update, gestures and texts (the audio analysis: SpectrumAnalyser;
+// The time glass's frame update, gestures and texts (the audio analysis: BandAnalyser;
 // painting: HourglassDisplayPainting.cpp and GlassBody.cpp).
 
 #include "displays/HourglassDisplay.h"

@@ -2,7 +2,7 @@
 
 #include "displays/DisplayHelpers.h"
 #include "displays/GlassBody.h"
-#include "displays/SpectrumAnalyser.h"
+#include "displays/BandAnalyser.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
 
@@ -34,7 +34,7 @@ public:
     void tick (float dt, bool idle, bool evenFrame);
 
     // The spectra, the peak and its note, as the last even frame analysed them.
-    const SpectrumAnalyser& getAnalyser() const noexcept { return analyser; }
+    const BandAnalyser& getAnalyser() const noexcept { return analyser; }
 
     // Glass geometry of the current size.
     juce::Point<float> glassCentre() const noexcept;
@@ -76,7 +76,7 @@ private:
 
     VexotuneProcessor& processor;
     PlainValues raw { processor.parameters };
-    SpectrumAnalyser analyser { processor };
+    BandAnalyser analyser { processor };
     float clock = 0.0f;
     float spinAngle = 0.0f;
     float spinSpeed = 0.6f;

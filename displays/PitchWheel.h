@@ -49,6 +49,7 @@ public:
     bool isSpringActive() const noexcept { return springActive; }
     juce::Point<float> getCentre() const noexcept { return centre; }
     float getRingRadius() const noexcept { return ringRadius; }
+    float getHubRadius() const noexcept { return 0.4f * 0.74f * ringRadius; } // the hub inside the rotor
     float getRotorAngle() const noexcept { return rotorAngle; }
     WheelPart getHoverPart() const noexcept { return hoverPart; }
     juce::Button& getFineButton() noexcept { return fineButton; }

@@ -51,7 +51,7 @@ juce::Colour PitchWheel::viewColour (float semitones) const
 void PitchWheel::paint (juce::Graphics& g)
 {
     const float intensity = processor.intensityScale.load();
-    const float r = 0.74f * ringRadius, hub = 0.4f * r;
+    const float r = 0.74f * ringRadius, hub = getHubRadius();
     const float wheelValue = plainValue (wheel);
     const auto pitch = pitchColour (std::round (shownPitch / viewRange * 48.0f) / 48.0f * 24.0f);
 
@@ -145,7 +145,7 @@ void PitchWheel::paintCentre (juce::Graphics& g, juce::Colour pitch, float hub)
     const float unitY = 0.52f * hub, lowerEdge = unitY + 4.0f;
     const float chord = juce::jmax (0.0f, 2.0f * std::sqrt (juce::jmax (0.0f, hub * hub - lowerEdge * lowerEdge)) - 8.0f);
     auto unitFont = uiFont (9.5f, juce::Font::bold, 0.3f);
-    if (juce::GlyphArrangement::getStringWidth (unitFont, unit) > chord)
+    if (textWidth (unitFont, unit) > chord)
         unitFont.setExtraKerningFactor (0.1f);
     drawCachedText (unitText, g, *this, unit, { centre.x - 0.5f * chord, centre.y + unitY - 6.0f, chord, 12.0f },
                     fitFontToWidth (unitFont, unit, chord), palette::textDim, juce::Justification::centred);

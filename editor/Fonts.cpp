@@ -1,5 +1,8 @@
 #include "editor/Fonts.h"
 
+#include <array>
+#include <optional>
+
 namespace
 {
 juce::String firstInstalled (const juce::StringArray& preferred, const juce::String& fallback)
@@ -30,9 +33,33 @@ juce::Font monoFont (float height)
     return juce::Font (juce::FontOptions (family, height, juce::Font::plain));
 }
 
+float textWidth (const juce::Font& font, const juce::String& text)
+{
+    struct Measured
+    {
+        juce::Font font;
+        juce::String text;
+        float width;
+    };
+    static std::array<std::optional<Measured>, 16> recent;
+    static size_t next = 0;
+
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return juce::GlyphArrangement::getStringWidth (font, text); // the cache is the message thread's
+
+    for (const auto& measured : recent)
+        if (measured.has_value() && measured->text == text && measured->font == font)
+            return measured->width;
+
+    const float width = juce::GlyphArrangement::getStringWidth (font, text);
+    recent[next] = Measured { font, text, width };
+    next = (next + 1) % recent.size();
+    return width;
+}
+
 juce::Font fitFontToWidth (juce::Font font, const juce::String& text, float maxWidth)
 {
-    const float width = juce::GlyphArrangement::getStringWidth (font, text);
+    const float width = textWidth (font, text);
     // Widths scale with the height only to a rounding error: aim a hair inside, so a fitted
     // text never comes out a thousandth too wide and loses its end to an ellipsis.
     if (maxWidth < width && width > 0.0f)

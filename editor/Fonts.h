@@ -9,5 +9,10 @@ juce::Font uiFont (float height, int styleFlags = juce::Font::plain, float extra
 // The readout font: the first installed of a few monospaced families, else JUCE's default.
 juce::Font monoFont (float height);
 
+// The width of `text` set in `font`, remembered for the last few texts: paints measure the same
+// labels frame after frame, and shaping them again costs more than looking them up (on the
+// message thread; elsewhere it measures every time).
+float textWidth (const juce::Font& font, const juce::String& text);
+
 // `font`, made smaller if needed so that `text` fits `maxWidth`.
 juce::Font fitFontToWidth (juce::Font font, const juce::String& text, float maxWidth);

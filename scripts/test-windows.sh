@@ -94,6 +94,24 @@ run_validator() {
 check "VST3 validator under wine" run_validator ""
 check "VST3 validator under wine, extensive" run_validator "-e"
 
+# Each renderer through its own VST3.
+linux_render() { # input, output, options: paths as Linux sees them
+    "$build/bin/vexotune-render" "$@" --quiet
+}
+windows_render() { # the same, through the Windows renderer and bundle under wine
+    local arguments=() argument
+    for argument in "$@"; do
+        if [[ "$argument" == /* ]]; then arguments+=("$(winepath -w "$argument")"); else arguments+=("$argument"); fi
+    done
+    wine "$renderer" "${arguments[@]}" --plugin "$(winepath -w "$bundle")" --quiet
+}
+# The plug-in's own settings in two saved host states (written beside them as .xml) are the same.
+same_plugin_state() {
+    python3 "$root/scripts/windows/state-xml.py" "$1" >"${1%.vststate}.xml" &&
+        python3 "$root/scripts/windows/state-xml.py" "$2" >"${2%.vststate}.xml" &&
+        diff "${1%.vststate}.xml" "${2%.vststate}.xml" >&2
+}
+
 # The same audio from the Windows build as from the Linux one: the demo phrase through the factory
 # preset "Arp Climber" (a tempo-synced step pattern with glides) a fifth up, 80 % wet, rendered as
 # 32-bit float by each renderer through its own VST3.
@@ -104,9 +122,8 @@ compare_renders() {
     nice -n 10 bash "$root/scripts/build.sh" --target vexotune-render vexotune-demo-signal >/dev/null || return 1
     "$build/bin/vexotune-demo-signal" "$dir/input.wav" 4 || return 1
     local settings=(--bits 32 --bpm 120 --play --preset "Arp Climber" --set wheel=7 --set mix=80)
-    "$build/bin/vexotune-render" "$dir/input.wav" "$dir/linux.wav" "${settings[@]}" --quiet || return 1
-    wine "$renderer" "$(winepath -w "$dir/input.wav")" "$(winepath -w "$dir/windows.wav")" "${settings[@]}" \
-        --plugin "$(winepath -w "$bundle")" --quiet || return 1
+    linux_render "$dir/input.wav" "$dir/linux.wav" "${settings[@]}" &&
+        windows_render "$dir/input.wav" "$dir/windows.wav" "${settings[@]}" || return 1
     python3 "$root/scripts/windows/compare-wav.py" "$dir/linux.wav" "$dir/windows.wav" 1e-4
 }
 check "the Windows render matches the Linux render" compare_renders
@@ -119,19 +136,7 @@ state_travels() { # from-renderer, to-renderer, name, settings...
     "$from" "$dir/input.wav" "$dir/$name.wav" "$@" --save-state "$dir/$name.vststate" || return 1
     "$to" "$dir/input.wav" "$dir/$name-moved.wav" --state "$dir/$name.vststate" \
         --save-state "$dir/$name-moved.vststate" || return 1
-    python3 "$root/scripts/windows/state-xml.py" "$dir/$name.vststate" >"$dir/$name.xml" &&
-        python3 "$root/scripts/windows/state-xml.py" "$dir/$name-moved.vststate" >"$dir/$name-moved.xml" &&
-        diff "$dir/$name.xml" "$dir/$name-moved.xml" >&2
-}
-linux_render() { # input, output, options: paths as Linux sees them
-    "$build/bin/vexotune-render" "$@" --quiet
-}
-windows_render() { # the same, through the Windows renderer and bundle under wine
-    local arguments=() argument
-    for argument in "$@"; do
-        if [[ "$argument" == /* ]]; then arguments+=("$(winepath -w "$argument")"); else arguments+=("$argument"); fi
-    done
-    wine "$renderer" "${arguments[@]}" --plugin "$(winepath -w "$bundle")" --quiet
+    same_plugin_state "$dir/$name.vststate" "$dir/$name-moved.vststate"
 }
 states_travel() {
     local dir="$winbuild/state-check"

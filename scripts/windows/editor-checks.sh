@@ -2,15 +2,39 @@
 # The editor on Windows code, sourced by scripts/test-windows.sh once the builds are checked: the
 # Windows Standalone under wine drawn, compared with the Linux one, used with the real pointer,
 # and user presets saved through each build's editor. Uses the check's variables (root, build,
-# winbuild, standalone, WINEPREFIX) and functions (check, linux_render, windows_render).
+# winbuild, standalone, WINEPREFIX) and functions (check, linux_render, windows_render,
+# same_plugin_state).
+
+screens="$winbuild/screens"
+
+# Pictures: the editor within a window's capture, and how two pictures differ.
+editor_area() { # capture, output, editor width: the window's bottom part that holds the editor
+    local size height border editor_height=$(($3 * 700 / 1120)) # (inside its border), as 1120 x 700
+    size="$(identify -format '%w %h' "$1")"
+    height="${size#* }" border=$(((${size% *} - $3) / 2))
+    convert "$1" -crop "$3x$editor_height+$border+$((height - editor_height - border))" +repage -resize '1120x700!' "$2"
+}
+editor_origin() { # window: prints the left and top of its 1120 x 700 editor on the screen
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    echo "$((X + (WIDTH - 1120) / 2)) $((Y + HEIGHT - 700 - (WIDTH - 1120) / 2))"
+}
+spread() { # image, crop geometry: the standard deviation of its pixels there, 0 … 1
+    convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation]' info:
+}
+rmse() { # image a, image b: how far apart they are, 0 … 1
+    compare -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
+}
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+press_in() { # window, x, y on its 1120 x 700 canvas: the real pointer there, one click
+    local left top
+    read -r left top <<<"$(editor_origin "$1")"
+    xdotool mousemove $((left + $2)) $((top + $3)) sleep 0.3 click 1
+    sleep 2
+}
 
 # The editor drawn by Windows code: the Windows Standalone under wine, in this X server. wine's
 # Direct2D draws nothing here, so it runs on JUCE's software renderer (VEXOTUNE_SOFTWARE_RENDERER=1).
 # Fails for a window that never shows, stays 1 x 1, or is blank or half drawn.
-screens="$winbuild/screens"
-spread() { # image, crop geometry: the standard deviation of its pixels there, 0 … 1
-    convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation]' info:
-}
 standalone_drawn() {
     rm -rf "$screens"
     mkdir -p "$screens"
@@ -40,9 +64,10 @@ standalone_drawn() {
         import -window "$window" "$screens/standalone.png" 2>/dev/null || continue
         # The editor fills the window's bottom 1120 x 700 (the title and the Standalone's
         # notice bar above it): both halves must show its drawing.
-        top="$(spread "$screens/standalone.png" "1120x350+$(((width - 1120) / 2))+$((height - 701))")"
-        bottom="$(spread "$screens/standalone.png" "1120x350+$(((width - 1120) / 2))+$((height - 351))")"
-        if awk -v a="$top" -v b="$bottom" 'BEGIN { exit !(a > 0.05 && b > 0.05) }'; then
+        editor_area "$screens/standalone.png" "$screens/standalone-editor.png" 1120 || continue
+        top="$(spread "$screens/standalone-editor.png" 1120x350+0+0)"
+        bottom="$(spread "$screens/standalone-editor.png" 1120x350+0+350)"
+        if below 0.05 "$top" && below 0.05 "$bottom"; then
             echo "windows: the Standalone's window is ${width} x ${height}, drawn after $((240 - until + SECONDS)) s (spread $top / $bottom)"
             return 0
         fi
@@ -56,20 +81,11 @@ check "the Windows Standalone shows the editor, drawn (software renderer)" stand
 # Neon, no audio device) in the same X server, compared region by region at an eighth of the
 # 1120 x 700 canvas, where fonts and anti-aliasing no longer count; a blank region differs by 0.09
 # or more. At 1120 x 700 and, both windows made larger, at 1440 x 900.
-editor_area() { # capture, output, editor width: the window's bottom part that holds the editor,
-    local size height border editor_height=$(($3 * 700 / 1120)) # inside its border, as 1120 x 700
-    size="$(identify -format '%w %h' "$1")"
-    height="${size#* }" border=$(((${size% *} - $3) / 2))
-    convert "$1" -crop "$3x$editor_height+$border+$((height - editor_height - border))" +repage -resize '1120x700!' "$2"
-}
-resize_editor() { # window, editor width: the window's frame stays, its editor takes the width
+resize_editor() { # window, its editor's width now, the width wanted: the window's frame stays
     eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
-    local from
-    from="$(editor_width_of "$1")"
-    xdotool windowsize "$1" $((WIDTH - from + $2)) $((HEIGHT - from * 700 / 1120 + $2 * 700 / 1120))
+    xdotool windowsize "$1" $((WIDTH - $2 + $3)) $((HEIGHT - $2 * 700 / 1120 + $3 * 700 / 1120))
     sleep 3
 }
-editor_width_of() { cat "$screens/width-$1" 2>/dev/null || echo 1120; }
 compare_regions() { # label: the two editor images of that label, region by region
     local region name geometry difference worst=0
     for region in preset-bar:390x42+350+12 wheel:356x356+16+72 glass:352x356+384+72 scope:356x356+748+72 \
@@ -77,10 +93,9 @@ compare_regions() { # label: the two editor images of that label, region by regi
         name="${region%%:*}" geometry="${region#*:}"
         convert "$screens/linux-editor-$1.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-linux-$1.png"
         convert "$screens/windows-editor-$1.png" -crop "$geometry" +repage -scale 12.5% "$screens/$name-windows-$1.png"
-        difference="$(compare -metric RMSE "$screens/$name-linux-$1.png" "$screens/$name-windows-$1.png" null: 2>&1 |
-            sed -E 's/.*\(([0-9.e-]+)\).*/\1/')"
+        difference="$(rmse "$screens/$name-linux-$1.png" "$screens/$name-windows-$1.png")"
         echo "windows: at $1 the editor region $name differs by $difference"
-        awk -v d="$difference" 'BEGIN { exit !(d < 0.07) }' || worst=1
+        below "$difference" 0.07 || worst=1
     done
     [ "$worst" -eq 0 ]
 }
@@ -94,8 +109,7 @@ editors_match() {
     sleep 3 # the Linux editor's first frames
     for width in 1120 1440; do
         if [ "$width" -ne 1120 ]; then
-            resize_editor "$linux" "$width" && echo "$width" >"$screens/width-$linux"
-            resize_editor "$windows" "$width" && echo "$width" >"$screens/width-$windows"
+            resize_editor "$linux" 1120 "$width" && resize_editor "$windows" 1120 "$width"
         fi
         # The two windows overlap: each is raised before its picture is taken.
         xdotool windowraise "$linux" && sleep 1 && import -window "$linux" "$screens/linux-$width.png" 2>/dev/null &&
@@ -104,7 +118,7 @@ editors_match() {
             editor_area "$screens/windows-$width.png" "$screens/windows-editor-$width.png" "$width" &&
             compare_regions "$width" || ok=1
     done
-    resize_editor "$windows" 1120 && rm -f "$screens/width-$windows"
+    resize_editor "$windows" 1440 1120
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     rm -rf "$home"
@@ -116,14 +130,7 @@ check "the Windows editor matches the Linux editor region by region" editors_mat
 # a menu brings back the picture from before. The theme chosen lands in the settings file in the
 # prefix, as on Windows.
 windows_window() { xdotool search --onlyvisible --name '^Vexotune$' 2>/dev/null | head -n 1; }
-press_canvas() { # x, y on the 1120 x 700 canvas: the real pointer there, one click
-    local window
-    window="$(windows_window)"
-    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    local border=$(((WIDTH - 1120) / 2))
-    xdotool mousemove $((X + border + $1)) $((Y + HEIGHT - 700 - border + $2)) sleep 0.3 click 1
-    sleep 2
-}
+press_canvas() { press_in "$(windows_window)" "$1" "$2"; } # x, y on the Windows editor's canvas
 shot() { # name: the Windows editor now
     import -window "$(windows_window)" "$screens/$1-window.png" 2>/dev/null &&
         editor_area "$screens/$1-window.png" "$screens/$1.png" 1120
@@ -131,19 +138,19 @@ shot() { # name: the Windows editor now
 region_difference() { # name a, name b, crop geometry: RMSE 0 … 1
     convert "$screens/$1.png" -crop "$3" +repage "$screens/a-region.png" &&
         convert "$screens/$2.png" -crop "$3" +repage "$screens/b-region.png" &&
-        compare -metric RMSE "$screens/a-region.png" "$screens/b-region.png" null: 2>&1 | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
+        rmse "$screens/a-region.png" "$screens/b-region.png"
 }
 changed() { # before, after, geometry, what
     local d
     d="$(region_difference "$1" "$2" "$3")"
     echo "windows: $4 changes its region by $d"
-    awk -v d="$d" 'BEGIN { exit !(d > 0.03) }'
+    below 0.03 "$d"
 }
 unchanged() { # before, after, geometry, what
     local d
     d="$(region_difference "$1" "$2" "$3")"
     echo "windows: $4 leaves the picture within $d"
-    awk -v d="$d" 'BEGIN { exit !(d < 0.02) }' # the logo blinks on its own
+    below "$d" 0.02 # the logo blinks on its own
 }
 visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 menu_opens() { # windows before: the menu is one more, Escape takes it away again
@@ -176,25 +183,22 @@ check "the Windows editor used with the pointer" pointer_actions
 # User presets travel too, under names beyond ASCII: one saved through each build's own editor
 # (the real pointer and keyboard at SAVE) loads in both renderers to the same settings and name.
 preset_name="Café über ±"
-save_through_editor() { # window, left and top of its editor: SAVE, the name, Return
-    xdotool mousemove $(($2 + 713)) $(($3 + 32)) sleep 0.3 click 1 sleep 1 key ctrl+a
+save_through_editor() { # window: SAVE, the name, Return
+    press_in "$1" 713 32
+    xdotool key ctrl+a
     xdotool type --delay 40 "$preset_name"
     xdotool key Return
     sleep 2
 }
-editor_origin() { # window: prints the left and top of its 1120 x 700 editor on the screen
-    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    echo "$((X + (WIDTH - 1120) / 2)) $((Y + HEIGHT - 700 - (WIDTH - 1120) / 2))"
-}
 presets_travel() {
-    local dir="$winbuild/preset-check" window home pid windows_file linux_file file side left top
+    local dir="$winbuild/preset-check" window home pid windows_file linux_file file side
     rm -rf "$dir"
     mkdir -p "$dir"
     "$build/bin/vexotune-demo-signal" "$dir/input.wav" 1 || return 1
 
     window="$(windows_window)"
     [ -n "$window" ] || return 1
-    save_through_editor "$window" $(editor_origin "$window")
+    save_through_editor "$window"
     windows_file="$(find "$WINEPREFIX/drive_c/users" -path '*/Documents/Vexotune/Presets/*' -name '*.vexotune' | head -n 1)"
 
     home="$(mktemp -d)"
@@ -202,10 +206,8 @@ presets_travel() {
     pid=$!
     window="$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Vexotune$' 2>/dev/null | head -n 1)"
     sleep 2
-    # The RANGE die first, so that the Linux preset's sound differs from the Windows one.
-    read -r left top <<<"$(editor_origin "$window")"
-    xdotool mousemove $((left + 974)) $((top + 32)) sleep 0.3 click 1 sleep 1
-    save_through_editor "$window" $(editor_origin "$window")
+    press_in "$window" 974 32 # the RANGE die first, so that the Linux preset's sound differs
+    save_through_editor "$window"
     linux_file="$(find "$home" -name '*.vexotune' | head -n 1)"
     cp "$linux_file" "$dir/linux.vexotune" 2>/dev/null
     kill "$pid" 2>/dev/null || true
@@ -224,9 +226,7 @@ presets_travel() {
             --save-state "$dir/$side-linux.vststate" &&
             windows_render "$dir/input.wav" "$dir/$side-windows.wav" --preset "$dir/$side/$preset_name.vexotune" \
                 --save-state "$dir/$side-windows.vststate" || return 1
-        python3 "$root/scripts/windows/state-xml.py" "$dir/$side-linux.vststate" >"$dir/$side-linux.xml" &&
-            python3 "$root/scripts/windows/state-xml.py" "$dir/$side-windows.vststate" >"$dir/$side-windows.xml" &&
-            diff "$dir/$side-linux.xml" "$dir/$side-windows.xml" >&2 &&
+        same_plugin_state "$dir/$side-linux.vststate" "$dir/$side-windows.vststate" &&
             grep -q 'presetName="Caf&#233; &#252;ber &#177;" presetUser="1"' "$dir/$side-linux.xml" || return 1
     done
     ! cmp -s "$dir/windows-linux.xml" "$dir/linux-linux.xml" # two different sounds, not one default

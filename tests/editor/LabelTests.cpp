@@ -53,7 +53,7 @@ std::vector<Label> valueLabels (VexotuneEditor::Content& c, float stepCount)
     { labels.push_back ({ name, local.getSmallestIntegerContainer() + owner.getPosition() }); };
 
     auto& wheel = c.getPitchWheel();
-    const float ringRadius = wheel.getRingRadius(), hub = 0.4f * 0.74f * ringRadius;
+    const float ringRadius = wheel.getRingRadius(), hub = wheel.getHubRadius();
     for (const float v : { -12.0f, 12.0f })
         add ("wheel scale " + juce::String (v), wheel,
              juce::Rectangle<float> (44.0f, 16.0f).withCentre (wheel.pointAt (ringRadius + 33.0f, wheel.angleOf (v))));
@@ -120,7 +120,7 @@ TEST_F (LabelTest, LabelsStayInsideTheShapesThatHoldThem)
                 // No letter of the unit label reaches the hub's ring or beyond it.
                 auto& wheel = content().getPitchWheel();
                 const auto centre = wheel.getCentre() + wheel.getPosition().toFloat();
-                const float hub = 0.4f * 0.74f * wheel.getRingRadius();
+                const float hub = wheel.getHubRadius();
                 int onTheRing = 0;
                 for (int y = (int) (centre.y + 0.52f * hub - 6.0f); y < (int) (centre.y + 0.52f * hub + 6.0f); ++y)
                     for (int x = (int) (centre.x - hub - 6.0f); x < (int) (centre.x + hub + 6.0f); ++x)

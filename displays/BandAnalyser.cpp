@@ -1,9 +1,9 @@
-#include "displays/SpectrumAnalyser.h"
+#include "displays/BandAnalyser.h"
 
 #include <cmath>
 #include <utility>
 
-SpectrumAnalyser::SpectrumAnalyser (VexotuneProcessor& p)
+BandAnalyser::BandAnalyser (VexotuneProcessor& p)
     : processor (p),
       fft (std::make_unique<juce::dsp::FFT> (fftOrder)),
       window ((size_t) fftSize, juce::dsp::WindowingFunction<float>::hann),
@@ -13,9 +13,9 @@ SpectrumAnalyser::SpectrumAnalyser (VexotuneProcessor& p)
 {
 }
 
-SpectrumAnalyser::~SpectrumAnalyser() = default;
+BandAnalyser::~BandAnalyser() = default;
 
-void SpectrumAnalyser::read()
+void BandAnalyser::read()
 {
     // After a stall only the newest 2048 samples matter.
     auto& fifo = processor.audioFifo;
@@ -39,7 +39,7 @@ void SpectrumAnalyser::read()
         newAudio = true;
 }
 
-void SpectrumAnalyser::analyse (int frames)
+void BandAnalyser::analyse (int frames)
 {
     analyseSide (inputHistory, inputLevels, false, frames);
     analyseSide (outputHistory, outputLevels, true, frames);
@@ -47,7 +47,7 @@ void SpectrumAnalyser::analyse (int frames)
     newAudio = false;
 }
 
-bool SpectrumAnalyser::fade (int frames)
+bool BandAnalyser::fade (int frames)
 {
     bool showing = false;
     const float fall = std::pow (0.92f, (float) frames); // per frame
@@ -61,7 +61,7 @@ bool SpectrumAnalyser::fade (int frames)
     return showing;
 }
 
-juce::Range<int> SpectrumAnalyser::bandBins (int band, float binWidth) noexcept
+juce::Range<int> BandAnalyser::bandBins (int band, float binWidth) noexcept
 {
     const float low = 40.0f * std::pow (400.0f, (float) band / (float) bandCount);
     const float high = 40.0f * std::pow (400.0f, (float) (band + 1) / (float) bandCount);
@@ -70,12 +70,12 @@ juce::Range<int> SpectrumAnalyser::bandBins (int band, float binWidth) noexcept
     return { first, last };
 }
 
-float SpectrumAnalyser::roundPeak (float hz) noexcept
+float BandAnalyser::roundPeak (float hz) noexcept
 {
     return hz < 1000.0f ? std::round (hz) : std::round (hz * 0.1f) * 10.0f;
 }
 
-void SpectrumAnalyser::analyseSide (const std::vector<float>& history, BandLevels& bands, bool isOutput, int frames)
+void BandAnalyser::analyseSide (const std::vector<float>& history, BandLevels& bands, bool isOutput, int frames)
 {
     const auto perFrames = [frames] (float amount) { return 1.0f - std::pow (1.0f - amount, (float) frames); };
     const float rise = perFrames (0.55f), fall = perFrames (0.14f);
@@ -125,7 +125,7 @@ void SpectrumAnalyser::analyseSide (const std::vector<float>& history, BandLevel
         peakHz = roundPeak (peakHz);
 }
 
-void SpectrumAnalyser::updateNote()
+void BandAnalyser::updateNote()
 {
     // The note must hold for five analyses in a row before PEAK names it.
     if (peakHz <= 20.0f)
@@ -143,7 +143,7 @@ void SpectrumAnalyser::updateNote()
     }
 }
 
-juce::String SpectrumAnalyser::noteName (int midiNote)
+juce::String BandAnalyser::noteName (int midiNote)
 {
     static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     if (midiNote < 1)
@@ -151,7 +151,7 @@ juce::String SpectrumAnalyser::noteName (int midiNote)
     return juce::String (names[midiNote % 12]) + juce::String (midiNote / 12 - 1);
 }
 
-juce::String SpectrumAnalyser::peakText() const
+juce::String BandAnalyser::peakText() const
 {
     return "PEAK " + (peakHz <= 20.0f ? juce::String ("--") : noteName (noteShown));
 }

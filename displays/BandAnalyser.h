@@ -12,7 +12,7 @@
 // The time glass's ear: the single reader of the processor's input and output rings. It keeps
 // the newest 2048 samples of each side and turns them into 42 smoothed band levels per side
 // (40 Hz to 16 kHz), the output's peak frequency, and the note that peak names once it holds.
-class SpectrumAnalyser
+class BandAnalyser
 {
 public:
     static constexpr int fftOrder = 11;
@@ -20,8 +20,8 @@ public:
     static constexpr int bandCount = 42;
     static_assert (bandCount == (int) std::tuple_size_v<BandLevels>);
 
-    explicit SpectrumAnalyser (VexotuneProcessor&);
-    ~SpectrumAnalyser();
+    explicit BandAnalyser (VexotuneProcessor&);
+    ~BandAnalyser();
 
     // Takes what the audio thread wrote since the last call; after a stall only the newest
     // 2048 samples.
@@ -74,5 +74,5 @@ private:
     float peakHz = 0.0f;
     int noteCandidate = -1, noteCount = 0, noteShown = -1;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyser)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandAnalyser)
 };

@@ -1,7 +1,7 @@
 // The time glass's analysis on its own: reading the audio rings, band levels, the peak and the
 // note stabiliser, and the fall in silence. The audio comes through the real processor.
 
-#include "displays/SpectrumAnalyser.h"
+#include "displays/BandAnalyser.h"
 #include "engine/ParameterIDs.h"
 #include "tests/editor/DisplayTestSupport.h"
 #include "tests/support/MessageThread.h"
@@ -15,7 +15,7 @@ namespace
 namespace id = ParameterIDs;
 constexpr double binWidth = 48000.0 / 2048.0; // 23.4375 Hz
 
-class SpectrumAnalyserTest : public ::testing::Test
+class BandAnalyserTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -26,7 +26,7 @@ protected:
             processor->prepareToPlay (48000.0, 480);
             processor->editorOpen = true; // the processor feeds the rings only for an editor
             test::setPlain (*processor, id::mix, 0.0f); // the output is the input, delayed
-            analyser = std::make_unique<SpectrumAnalyser> (*processor);
+            analyser = std::make_unique<BandAnalyser> (*processor);
         });
     }
 
@@ -55,23 +55,23 @@ protected:
     static int bandOf (double hz)
     {
         const int bin = (int) std::round (hz / binWidth);
-        for (int k = 0; k < SpectrumAnalyser::bandCount; ++k)
-            if (SpectrumAnalyser::bandBins (k, (float) binWidth).contains (bin))
+        for (int k = 0; k < BandAnalyser::bandCount; ++k)
+            if (BandAnalyser::bandBins (k, (float) binWidth).contains (bin))
                 return k;
         return -1;
     }
 
     std::unique_ptr<VexotuneProcessor> processor;
-    std::unique_ptr<SpectrumAnalyser> analyser;
+    std::unique_ptr<BandAnalyser> analyser;
 };
 
-TEST (SpectrumAnalyserRules, BandEdgesPeakRoundingAndNoteNames)
+TEST (BandAnalyserRules, BandEdgesPeakRoundingAndNoteNames)
 {
     struct BandCase { int band; float binWidth; int first, last; };
     for (const auto& c : { BandCase { 0, 23.4375f, 1, 2 }, BandCase { 41, 23.4375f, 591, 683 }, BandCase { 20, 23.4375f, 29, 35 },
                            BandCase { 41, 8000.0f / 2048.0f, 1023, 1023 }, BandCase { 0, 8000.0f / 2048.0f, 10, 12 } })
     {
-        const auto bins = SpectrumAnalyser::bandBins (c.band, c.binWidth);
+        const auto bins = BandAnalyser::bandBins (c.band, c.binWidth);
         EXPECT_EQ (bins.getStart(), c.first) << c.band << " at " << c.binWidth;
         EXPECT_EQ (bins.getEnd(), c.last) << c.band << " at " << c.binWidth;
     }
@@ -79,14 +79,14 @@ TEST (SpectrumAnalyserRules, BandEdgesPeakRoundingAndNoteNames)
     struct PeakCase { float hz, shown; };
     for (const auto& c : { PeakCase { 10004.7f, 10000.0f }, PeakCase { 10006.0f, 10010.0f }, PeakCase { 440.4f, 440.0f },
                            PeakCase { 445.3125f, 445.0f }, PeakCase { 999.4f, 999.0f }, PeakCase { 1007.8f, 1010.0f } })
-        EXPECT_FLOAT_EQ (SpectrumAnalyser::roundPeak (c.hz), c.shown) << c.hz;
+        EXPECT_FLOAT_EQ (BandAnalyser::roundPeak (c.hz), c.shown) << c.hz;
 
-    EXPECT_EQ (SpectrumAnalyser::noteName (0), "--");
-    EXPECT_EQ (SpectrumAnalyser::noteName (61), "C#4");
-    EXPECT_EQ (SpectrumAnalyser::noteName (69), "A4");
+    EXPECT_EQ (BandAnalyser::noteName (0), "--");
+    EXPECT_EQ (BandAnalyser::noteName (61), "C#4");
+    EXPECT_EQ (BandAnalyser::noteName (69), "A4");
 }
 
-TEST_F (SpectrumAnalyserTest, AHalfScaleSineOnABinCentreReadsZeroDecibels)
+TEST_F (BandAnalyserTest, AHalfScaleSineOnABinCentreReadsZeroDecibels)
 {
     test::onMessageThread ([this]
     {
@@ -107,7 +107,7 @@ TEST_F (SpectrumAnalyserTest, AHalfScaleSineOnABinCentreReadsZeroDecibels)
     });
 }
 
-TEST_F (SpectrumAnalyserTest, PeakNamesTheNoteOnlyAfterItHeldForFiveAnalyses)
+TEST_F (BandAnalyserTest, PeakNamesTheNoteOnlyAfterItHeldForFiveAnalyses)
 {
     test::onMessageThread ([this]
     {
@@ -140,7 +140,7 @@ TEST_F (SpectrumAnalyserTest, PeakNamesTheNoteOnlyAfterItHeldForFiveAnalyses)
     });
 }
 
-TEST_F (SpectrumAnalyserTest, AfterAStallOnlyTheNewest2048SamplesAreRead)
+TEST_F (BandAnalyserTest, AfterAStallOnlyTheNewest2048SamplesAreRead)
 {
     test::onMessageThread ([this]
     {
@@ -165,7 +165,7 @@ TEST_F (SpectrumAnalyserTest, AfterAStallOnlyTheNewest2048SamplesAreRead)
     });
 }
 
-TEST_F (SpectrumAnalyserTest, InSilenceTheBandsFallAwayAndAudioReadMeanwhileIsDropped)
+TEST_F (BandAnalyserTest, InSilenceTheBandsFallAwayAndAudioReadMeanwhileIsDropped)
 {
     test::onMessageThread ([this]
     {
@@ -183,13 +183,13 @@ TEST_F (SpectrumAnalyserTest, InSilenceTheBandsFallAwayAndAudioReadMeanwhileIsDr
 
         // The loudest band falls by 0.92 a frame until it is under 0.002.
         float loudest = 0.0f;
-        for (int k = 0; k < SpectrumAnalyser::bandCount; ++k)
+        for (int k = 0; k < BandAnalyser::bandCount; ++k)
             loudest = juce::jmax (loudest, analyser->inputBands()[(size_t) k], analyser->outputBands()[(size_t) k]);
         int frames = 0;
         while (analyser->fade (1))
             ++frames;
         EXPECT_NEAR (frames, std::ceil (std::log (0.002f / loudest) / std::log (0.92f)), 1.0f);
-        for (int k = 0; k < SpectrumAnalyser::bandCount; ++k)
+        for (int k = 0; k < BandAnalyser::bandCount; ++k)
         {
             EXPECT_FLOAT_EQ (analyser->inputBands()[(size_t) k], 0.0f) << k;
             EXPECT_FLOAT_EQ (analyser->outputBands()[(size_t) k], 0.0f) << k;
