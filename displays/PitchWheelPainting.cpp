@@ -33,6 +33,16 @@ juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
     return { centre.x + std::sin (angle) * radius, centre.y - std::cos (angle) * radius };
 }
 
+// The ring between two radii around `centre` (the area outside `inner`, inside `outer`).
+juce::Path ringBetween (juce::Point<float> centre, float inner, float outer)
+{
+    juce::Path path;
+    path.addEllipse (juce::Rectangle<float> (2.0f * outer, 2.0f * outer).withCentre (centre));
+    path.addEllipse (juce::Rectangle<float> (2.0f * inner, 2.0f * inner).withCentre (centre));
+    path.setUsingNonZeroWinding (false);
+    return path;
+}
+
 juce::Path lineBetween (juce::Point<float> from, juce::Point<float> to)
 {
     juce::Path path;
@@ -60,24 +70,34 @@ void PitchWheel::paint (juce::Graphics& g)
                                    .add (centre.x).add (centre.y).add (viewRange).add (std::round (intensity * 200.0f))
                                    .get();
     backgroundLayer.refresh (*this, getLocalBounds(), backgroundKey, [this] (juce::Graphics& layer) { paintBackground (layer); });
-    backgroundLayer.draw (g);
+    {
+        // The rotor's body is opaque 2 units inside its rim: what lies under it never shows.
+        const juce::Graphics::ScopedSaveState outsideRotor (g);
+        g.reduceClipRegion (ringBetween (centre, r - 2.0f, 2.0f * (float) (getWidth() + getHeight())));
+        backgroundLayer.draw (g);
 
-    // Halo, brighter for a moment when a new step starts.
-    const float haloRadius = 1.15f * r;
-    g.setGradientFill (juce::ColourGradient (withAlphaOf (pitch, 0.06f + 0.1f * stepFlash), centre,
-                                             pitch.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
-    g.fillEllipse (juce::Rectangle<float> (2.0f * haloRadius, 2.0f * haloRadius).withCentre (centre));
+        // Halo, brighter for a moment when a new step starts.
+        const float haloRadius = 1.15f * r;
+        g.setGradientFill (juce::ColourGradient (withAlphaOf (pitch, 0.06f + 0.1f * stepFlash), centre,
+                                                 pitch.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
+        g.fillEllipse (juce::Rectangle<float> (2.0f * haloRadius, 2.0f * haloRadius).withCentre (centre));
+    }
 
-    // The rotor, cached upright and drawn turned to the applied pitch.
+    // The rotor, cached upright and drawn turned to the applied pitch. Its image's corners are
+    // empty beyond the teeth, and the opaque hub covers its middle: neither is resampled.
     const int side = (int) std::ceil (2.0f * (r + 9.0f));
     rotorLayer.refresh (*this, { 0, 0, side, side }, DisplayHash().add (r).get(),
                         [this, r] (juce::Graphics& layer) { paintRotor (layer, r); });
     const float renderScale = rotorLayer.getScale();
     const auto rotorCentre = rotorLayer.getOrigin() + juce::Point<float> (0.5f, 0.5f) * ((float) side * renderScale);
-    g.drawImageTransformed (rotorLayer.getImage(), juce::AffineTransform::translation (-rotorCentre)
-                                            .scaled (1.0f / renderScale)
-                                            .rotated (rotorAngle)
-                                            .translated (centre));
+    {
+        const juce::Graphics::ScopedSaveState rotorOnly (g);
+        g.reduceClipRegion (ringBetween (centre, hub - 1.0f, r + 8.5f));
+        g.drawImageTransformed (rotorLayer.getImage(), juce::AffineTransform::translation (-rotorCentre)
+                                                .scaled (1.0f / renderScale)
+                                                .rotated (rotorAngle)
+                                                .translated (centre));
+    }
 
     if (hoverPart == WheelPart::Rotor || dragPart == WheelPart::Rotor)
     {

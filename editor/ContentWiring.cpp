@@ -75,11 +75,11 @@ void VexotuneEditor::Content::addChildrenAndBuffer()
     addAndMakeVisible (themeButton);
     addChildComponent (audioDeviceNotice);
 
-    // Everything but the animated logo keeps an image of itself, so a child that does not
-    // repaint costs nothing per frame, and one that does pays only for what it repainted.
+    // The controls keep an image of themselves, so one that does not repaint costs nothing per
+    // frame. The animated logo and displays draw straight into the window: they repaint what
+    // moved on nearly every frame, where an image would only add a copy of it.
     PixelAlignedImage::bufferAll ({ &themeButton, &presetBar, &diceSteps, &diceTime, &diceRange, &diceAll, &autoRunToggle,
-                                    &tempoSyncToggle, &glideStepToggle, &snapBox, &pitchWheel, &hourglass, &waveScope,
-                                    &stepSequencer });
+                                    &tempoSyncToggle, &glideStepToggle, &snapBox });
     for (auto* knob : getKnobs())
         PixelAlignedImage::bufferAll ({ knob });
 

@@ -11,7 +11,6 @@ namespace
 constexpr float statusInterval = 0.25f;
 constexpr float idleAfterNoBlocks = 0.5f;
 constexpr float idleAfterSilence = 1.5f;
-constexpr int displayEdge = 3; // canvas units kept under each display's border: over a pixel at the smallest window
 
 void repaintRecursively (juce::Component& component)
 {
@@ -170,18 +169,9 @@ void VexotuneEditor::Content::drawStaticLayer (juce::Graphics& g)
 
 void VexotuneEditor::Content::paint (juce::Graphics& g)
 {
+    // The opaque displays are already out of the clip, but for the pixels they cover in part.
     staticLayer.refresh (*this, getLocalBounds(), 1, [this] (juce::Graphics& layer) { drawStaticLayer (layer); });
-    {
-        // The displays cover their areas with opaque pixels, so the canvas under them is never
-        // seen; only their edges, which blend at fractional scales, need it. Skipping the rest
-        // matters most in a scaled window, where the canvas is resampled on every paint.
-        const juce::Graphics::ScopedSaveState unclipped (g);
-        const std::initializer_list<const juce::Component*> displays { &pitchWheel, &hourglass, &waveScope, &stepSequencer };
-        for (const auto* display : displays)
-            if (display->isVisible())
-                g.excludeClipRegion (display->getBounds().reduced (displayEdge));
-        staticLayer.draw (g);
-    }
+    staticLayer.draw (g);
 
     const bool idle = idleShown;
     drawCachedText (idleBadgeCache, g, *this, idle ? "IDLE" : "LIVE", { 1002.0f, 598.0f, 96.0f, 14.0f },

@@ -5,6 +5,9 @@
 
 namespace
 {
+// The head with its ears and the antenna's largest glow; the title starts beyond it.
+const juce::Rectangle<int> headArea { 0, 0, 56, 52 };
+
 float swayOf (float elapsed, float awake)
 {
     return std::sin (elapsed * 1.3f) * 2.0f * awake;
@@ -65,7 +68,7 @@ void RobotLogo::tick (float dt, bool idle)
 
     lastRepaintHash = hash;
     ++repaints;
-    repaint();
+    repaint (headArea); // the title beside the head never moves
 }
 
 void RobotLogo::paint (juce::Graphics& g)

@@ -67,6 +67,10 @@ VexotuneEditor::~VexotuneEditor()
 
 void VexotuneEditor::paint (juce::Graphics& g)
 {
+    // The canvas covers the editor with opaque pixels: only a sliver the scaled canvas leaves
+    // at the right or bottom edge needs filling. Pixels it covers in part stay in the clip.
+    const auto canvas = juce::Rectangle<float> ((float) canvasWidth, (float) canvasHeight).transformedBy (content.getTransform());
+    g.excludeClipRegion (canvas.getLargestIntegerWithin());
     g.fillAll (palette::background);
 }
 

@@ -234,7 +234,7 @@ TEST_F (ContentTest, ChildrenSitWhereTheLayoutPutsThem)
     });
 }
 
-TEST_F (ContentTest, ChildrenStackInConstructionOrderWithTheOverlaysOnTopAndAllButTheLogoBuffered)
+TEST_F (ContentTest, ChildrenStackInConstructionOrderWithTheOverlaysOnTopAndTheControlsBuffered)
 {
     const std::vector<juce::String> stacking {
         "logo", "presetBar", "diceSteps", "diceTime", "diceRange", "diceAll", "pitchWheel", "hourglass", "waveScope",
@@ -265,9 +265,14 @@ TEST_F (ContentTest, ChildrenStackInConstructionOrderWithTheOverlaysOnTopAndAllB
             const bool hiddenTwin = name == "rateMsKnob" || name == "glideMsKnob"; // "sync" and "glideSync" start on
             const bool notice = name == "audioDeviceNotice"; // the Standalone app's, when it has no device
             EXPECT_EQ (child->isVisible(), ! overlay && ! hiddenTwin && ! notice) << name;
+            // The animated children draw straight into the window, and cover their areas.
+            const bool animated = name == "logo" || name == "pitchWheel" || name == "hourglass" || name == "waveScope"
+                                  || name == "stepSequencer";
             const bool buffered = child->getCachedComponentImage() != nullptr;
-            EXPECT_EQ (buffered, name != "logo" && ! overlay && ! notice) << name;
+            EXPECT_EQ (buffered, ! animated && ! overlay && ! notice) << name;
             EXPECT_FALSE (buffered && child->isOpaque()) << name; // an opaque image's fractional edge is never cleared
+            if (animated)
+                EXPECT_TRUE (child->isOpaque()) << name;
         }
         EXPECT_EQ (c.getLogo().backgroundImage, &c.getBackgroundImage());
     });
