@@ -171,7 +171,7 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
     }
     readoutsSeen = readouts;
     ++repaintRequests;
-    repaint();
+    repaint (getLocalBounds().reduced (2)); // the rim never moves: the canvas under its edge stays
 }
 
 void HourglassDisplay::updateGrains (float dt, int frames, bool idle)

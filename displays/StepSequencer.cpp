@@ -336,7 +336,8 @@ juce::Rectangle<int> StepSequencer::playheadArea (const View& v, float playheadP
     // The trail runs 40 units behind the line; a unit more each side for anti-aliasing.
     const float x = gridArea.getX() + playheadPosition * v.columnWidth;
     return juce::Rectangle<float> (x - 42.0f, gridArea.getY() - 4.0f, 45.0f, gridArea.getHeight() + 8.0f)
-        .getSmallestIntegerContainer();
+        .getSmallestIntegerContainer()
+        .getIntersection (movingArea());
 }
 
 juce::Rectangle<int> StepSequencer::stepColumnArea (const View& v, int step) const
@@ -344,7 +345,15 @@ juce::Rectangle<int> StepSequencer::stepColumnArea (const View& v, int step) con
     // The bar with its flash and playing glow, its hover box and its number under the grid.
     const float x = v.barX (step), w = v.barWidth();
     return juce::Rectangle<float> (juce::jmin (x - 6.0f, x + w / 2.0f - 22.0f), 0.0f, juce::jmax (w + 12.0f, 44.0f), (float) getHeight())
-        .getSmallestIntegerContainer();
+        .getSmallestIntegerContainer()
+        .getIntersection (movingArea());
+}
+
+juce::Rectangle<int> StepSequencer::movingArea() const
+{
+    // Nothing moves on the panel's rim. Kept off the edges, a repaint never reaches the pixels
+    // the panel shares with the canvas, so the canvas is not drawn again under them.
+    return getLocalBounds().reduced (2);
 }
 
 juce::uint64 StepSequencer::frameHash (bool idle) const

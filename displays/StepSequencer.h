@@ -104,6 +104,7 @@ private:
     // What a moving playhead (its trail included) and one step's column cover.
     juce::Rectangle<int> playheadArea (const View&, float playheadPosition) const;
     juce::Rectangle<int> stepColumnArea (const View&, int step) const;
+    juce::Rectangle<int> movingArea() const;
 
     // Painting (StepSequencerPainting.cpp).
     void paintStaticPanel (juce::Graphics&, const View&);

@@ -63,13 +63,27 @@ void WaveScope::tick (float dt, bool idle, bool evenFrame)
     fifo.finishedRead (size1 + size2);
 
     const auto key = paintKey (idle);
-    if ((stored > 0 && ! idle && evenFrame) || key != lastPaintKey)
+    if (key != lastPaintKey)
     {
         lastPaintKey = key;
         captureFrame();
         ++repaintRequests;
         repaint();
     }
+    else if (stored > 0 && ! idle && evenFrame)
+    {
+        // New audio moves only the plot (the trace's glow is held within 4 units of it) and
+        // the pulsing dot; the panel, title and time span stay.
+        captureFrame();
+        ++repaintRequests;
+        repaint (getPlotArea().expanded (4.0f, 2.0f).getSmallestIntegerContainer());
+        repaint (pulseArea());
+    }
+}
+
+juce::Rectangle<int> WaveScope::pulseArea() const noexcept
+{
+    return juce::Rectangle<int> (16, 16).withCentre (pulseCentre().toInt());
 }
 
 juce::uint64 WaveScope::paintKey (bool idle) const
@@ -79,6 +93,7 @@ juce::uint64 WaveScope::paintKey (bool idle) const
         .add (hoverX).add (frozen ? 1.0 : 0.0).add (zoom)
         .add (juce::jmin (low, high)).add (juce::jmax (low, high))
         .add (processor.intensityScale.load()).add (raw (id::fine)).add (idle ? 1.0 : 0.0)
+        .add (framesPerSecond()) // the time span's text
         .get();
 }
 

@@ -81,6 +81,9 @@ private:
     bool fineView() const;
     float colourScale() const { return fineView() ? 24.0f : 1.0f; }
     juce::uint64 paintKey (bool idle) const;
+    // The dot that pulses while audio comes in, and the square its glow fills.
+    juce::Point<float> pulseCentre() const noexcept { return { (float) getWidth() - 78.0f, 18.0f }; }
+    juce::Rectangle<int> pulseArea() const noexcept;
     // Takes what the next paint shows (columns, gain, axis), so that every paint until the next
     // repaint draws the same picture, whatever part of it is painted.
     void captureFrame();

@@ -23,7 +23,7 @@ void WaveScope::paint (juce::Graphics& g)
     if (! frozen && processor.silenceSeconds.load() < 1.0f)
     {
         const float pulse = 0.4f + 0.6f * (0.5f + 0.5f * std::sin (6.0f * clock));
-        drawGlowDot (g, { (float) getWidth() - 78.0f, 18.0f }, 2.2f, palette::accent5.withAlpha (pulse), 0.6f);
+        drawGlowDot (g, pulseCentre(), 2.2f, palette::accent5.withAlpha (pulse), 0.6f);
     }
 
     if (! captured) // painted before its first frame
@@ -147,19 +147,45 @@ void WaveScope::paintTrace (juce::Graphics& g, const std::vector<Column>& cols, 
     const auto plot = getPlotArea();
     juce::Path trace;
     bool started = false;
+    // A held pitch is a level run of columns: one straight line, whose inner points would only
+    // add joints for the three strokes of the glow to work through.
+    juce::Point<float> added, held;
+    bool holding = false;
     for (size_t i = 0; i < cols.size(); ++i)
     {
         if (! cols[i].valid)
             continue;
         const juce::Point<float> p (plot.getX() + (float) i, pitchToY (cols[i].pitch, axis));
-        if (started)
-            trace.lineTo (p);
-        else
+        if (! started)
+        {
             trace.startNewSubPath (p);
-        started = true;
+            added = p;
+            started = true;
+            continue;
+        }
+        if (holding && juce::exactlyEqual (p.y, held.y))
+        {
+            held = p;
+            continue;
+        }
+        if (holding)
+        {
+            trace.lineTo (held);
+            added = held;
+        }
+        holding = juce::exactlyEqual (p.y, added.y);
+        if (holding)
+            held = p;
+        else
+        {
+            trace.lineTo (p);
+            added = p;
+        }
     }
     if (! started)
         return;
+    if (holding)
+        trace.lineTo (held);
 
     // History played under other limits may lie off the axis: it leaves the plot, never the panel.
     const juce::Graphics::ScopedSaveState clipped (g);

@@ -272,7 +272,9 @@ TEST_F (ContentTest, ChildrenStackInConstructionOrderWithTheOverlaysOnTopAndTheC
             EXPECT_EQ (buffered, ! animated && ! overlay && ! notice) << name;
             EXPECT_FALSE (buffered && child->isOpaque()) << name; // an opaque image's fractional edge is never cleared
             if (animated)
+            {
                 EXPECT_TRUE (child->isOpaque()) << name;
+            }
         }
         EXPECT_EQ (c.getLogo().backgroundImage, &c.getBackgroundImage());
     });
