@@ -344,7 +344,8 @@ juce::Rectangle<int> StepSequencer::stepColumnArea (const View& v, int step) con
 {
     // The bar with its flash and playing glow, its hover box and its number under the grid.
     const float x = v.barX (step), w = v.barWidth();
-    return juce::Rectangle<float> (juce::jmin (x - 6.0f, x + w / 2.0f - 22.0f), 0.0f, juce::jmax (w + 12.0f, 44.0f), (float) getHeight())
+    return juce::Rectangle<float> (juce::jmin (x - 6.0f, x + w / 2.0f - 22.0f), gridArea.getY() - 4.0f, juce::jmax (w + 12.0f, 44.0f),
+                                   gridArea.getHeight() + 20.0f)
         .getSmallestIntegerContainer()
         .getIntersection (movingArea());
 }

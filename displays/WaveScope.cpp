@@ -137,6 +137,7 @@ void WaveScope::captureFrame()
     fillColumns (shownColumns, peak);
     updateGain (peak);
     shownAxis = pitchAxis();
+    shownPulse = ! frozen && processor.silenceSeconds.load() < 1.0f ? 0.4f + 0.6f * (0.5f + 0.5f * std::sin (6.0f * clock)) : 0.0f;
     captured = true;
 }
 

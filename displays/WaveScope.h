@@ -107,6 +107,7 @@ private:
     float clock = 0.0f;
     std::vector<Column> shownColumns;
     Axis shownAxis {};
+    float shownPulse = 0.0f; // the dot's brightness; 0 hides it
     bool captured = false;
     CachedLayer backgroundLayer, limitLayer;
     juce::uint64 lastPaintKey = 0;

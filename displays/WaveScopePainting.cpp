@@ -20,14 +20,11 @@ void WaveScope::paint (juce::Graphics& g)
     drawCachedText (spanText, g, *this, timeSpanText(), { 0.0f, 9.0f, (float) juce::jmax (getWidth() - 16, 0), 18.0f },
                     monoFont (10.5f), palette::textDim, juce::Justification::centredRight);
 
-    if (! frozen && processor.silenceSeconds.load() < 1.0f)
-    {
-        const float pulse = 0.4f + 0.6f * (0.5f + 0.5f * std::sin (6.0f * clock));
-        drawGlowDot (g, pulseCentre(), 2.2f, palette::accent5.withAlpha (pulse), 0.6f);
-    }
-
     if (! captured) // painted before its first frame
         captureFrame();
+
+    if (shownPulse > 0.0f)
+        drawGlowDot (g, pulseCentre(), 2.2f, palette::accent5.withAlpha (shownPulse), 0.6f);
 
     paintEnvelope (g, shownColumns);
     paintLimits (g, shownAxis);

@@ -99,6 +99,7 @@ void VexotuneEditor::Content::buildBackground()
 {
     constexpr float width = (float) canvasWidth, height = (float) canvasHeight;
     backgroundImage = makeEditorImage (canvasWidth, canvasHeight);
+    ++backgroundBuilds;
     juce::Graphics g (backgroundImage);
 
     g.setGradientFill (juce::ColourGradient (palette::panelTop, width / 2.0f, -120.0f,
@@ -170,7 +171,9 @@ void VexotuneEditor::Content::drawStaticLayer (juce::Graphics& g)
 void VexotuneEditor::Content::paint (juce::Graphics& g)
 {
     // The opaque displays are already out of the clip, but for the pixels they cover in part.
-    staticLayer.refresh (*this, getLocalBounds(), 1, [this] (juce::Graphics& layer) { drawStaticLayer (layer); });
+    // A paint between a theme change and the next frame (which builds the new background) must
+    // not leave the old background in the layer: it is keyed on the build.
+    staticLayer.refresh (*this, getLocalBounds(), backgroundBuilds, [this] (juce::Graphics& layer) { drawStaticLayer (layer); });
     staticLayer.draw (g);
 
     const bool idle = idleShown;

@@ -111,6 +111,7 @@ public:
         VexotuneProcessor& processor;
         PlainValues raw { processor.parameters };
         juce::Image backgroundImage;
+        juce::uint64 backgroundBuilds = 0; // the canvas layer is drawn again after each build
         RobotLogo logo;
         PresetBar presetBar;
         DiceButton diceSteps, diceTime, diceRange, diceAll;

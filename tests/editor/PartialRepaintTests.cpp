@@ -1,8 +1,11 @@
 // Frames drawn the fast way (only what changed repainted, cached images kept) must show the same
 // pixels as the same frames drawn from nothing: stale pixels are what partial repaints invite.
+// The editor sits in a stand-in for its window, which keeps one picture between frames and
+// draws again only the areas repainted since, as a window's backing store does.
 
 #include "editor/Drawing.h"
 #include "editor/Palette.h"
+#include "editor/PixelAlignedImage.h"
 #include "editor/VexotuneEditor.h"
 #include "tests/editor/DisplayTestSupport.h"
 #include "tests/support/EditorFixture.h"
@@ -40,6 +43,34 @@ Difference compare (const juce::Image& a, const juce::Image& b)
     return d;
 }
 
+// The window's picture: the editor's repaints reach it as invalidated areas.
+class WindowPicture
+{
+public:
+    explicit WindowPicture (juce::Component& e) : editor (e)
+    {
+        holder.addAndMakeVisible (editor);
+        editor.setCachedComponentImage (new PixelAlignedImage (editor));
+    }
+
+    ~WindowPicture()
+    {
+        editor.setCachedComponentImage (nullptr);
+        holder.removeChildComponent (&editor);
+    }
+
+    // What the window shows now, once it has drawn what was repainted.
+    juce::Image show()
+    {
+        holder.setSize (editor.getWidth(), editor.getHeight());
+        return holder.createComponentSnapshot (holder.getLocalBounds(), true, 1.0f);
+    }
+
+private:
+    juce::Component& editor;
+    juce::Component holder;
+};
+
 class PartialRepaintTest : public test::EditorTest
 {
 protected:
@@ -64,6 +95,8 @@ TEST_F (PartialRepaintTest, LiveFramesMatchFramesDrawnFromNothing)
             loadPreset ("Arp Climber");
             editor->setSize (run.width, run.width * 700 / 1120);
             auto& content = editor->getContent();
+            WindowPicture window (*editor);
+            window.show();
 
             for (int frame = 0; frame < 48; ++frame)
             {
@@ -74,15 +107,16 @@ TEST_F (PartialRepaintTest, LiveFramesMatchFramesDrawnFromNothing)
 
                 test::runAudio (*processor, 3); // 30 ms of a sine per frame: every display moves
                 content.tick (1.0f / 30.0f);
-                const auto bounds = editor->getLocalBounds();
-                const auto fast = editor->createComponentSnapshot (bounds, true, 1.0f);
+                const auto fast = window.show();
 
                 CachedLayer::invalidateAll();
                 repaintEverything (*editor);
-                const auto whole = editor->createComponentSnapshot (bounds, true, 1.0f);
+                const auto whole = window.show();
 
                 const auto d = compare (fast, whole);
-                const int allowed = fast.getWidth() * fast.getHeight() / 2000; // 0.05 % of the window
+                // What a frame shows is captured when it is repainted, so the two agree but for
+                // rounding where a repaint's edge cuts through a blend: a few pixels, a level or three.
+                const int allowed = 4;
                 EXPECT_LE (d.pixels, allowed) << run.width << " px wide, frame " << frame << ", largest step " << d.largest;
                 if (d.pixels > allowed)
                 {

@@ -88,8 +88,17 @@ TEST_F (PointerStateTest, AKnobLightsWhileHoveredOrDraggedAndDimsWhenThePointerL
     const auto centre = knob->getBounds().getCentre();
     const juce::Point<int> away { 560, 690 }; // the canvas's bottom edge, over no control
 
+    // isMouseOver() reads where the pointer is now, which can be before JUCE has handled its
+    // move; the knob repaints when the exit reaches it, once JUCE's pointer has left it.
+    const auto left = [&]
+    {
+        auto& slider = knob->getSlider();
+        const auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+        return ! slider.isMouseOver() && under != &slider && ! slider.isParentOf (under);
+    };
+
     pointerTo (away);
-    ASSERT_TRUE (waitFor ([&] { return ! knob->getSlider().isMouseOver(); }, away));
+    ASSERT_TRUE (waitFor (left, away));
     EXPECT_EQ (pixelsNear (caption, accent), 0) << "dim before the pointer comes";
 
     pointerTo (centre);
@@ -97,7 +106,7 @@ TEST_F (PointerStateTest, AKnobLightsWhileHoveredOrDraggedAndDimsWhenThePointerL
     EXPECT_GT (pixelsNear (caption, accent), 8) << "hover lights the caption";
 
     pointerTo (away);
-    ASSERT_TRUE (waitFor ([&] { return ! knob->getSlider().isMouseOver(); }, away));
+    ASSERT_TRUE (waitFor (left, away));
     EXPECT_EQ (pixelsNear (caption, accent), 0) << "leaving dims it";
 
     // Drag up and let go away from the knob: lit while dragging, dim once released.
