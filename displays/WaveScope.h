@@ -84,7 +84,7 @@ private:
     // The dot that pulses while audio comes in, and the square its glow fills.
     juce::Point<float> pulseCentre() const noexcept { return { (float) getWidth() - 78.0f, 18.0f }; }
     juce::Rectangle<int> pulseArea() const noexcept;
-    // Takes what the next paint shows (columns, gain, axis), so that every paint until the next
+    // Takes what the next paint shows (columns, gain, axis, pulse), so that every paint until the next
     // repaint draws the same picture, whatever part of it is painted.
     void captureFrame();
 
