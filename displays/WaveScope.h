@@ -90,6 +90,7 @@ private:
 
     // Painting (WaveScopePainting.cpp).
     void paintBackground (juce::Graphics&) const;
+    void paintPlotGround (juce::Graphics&) const; // the plot's fill and grid, inside its rim
     void paintEnvelope (juce::Graphics&, const std::vector<Column>&);
     void paintLimits (juce::Graphics&, const Axis&);
     void paintTrace (juce::Graphics&, const std::vector<Column>&, const Axis&);

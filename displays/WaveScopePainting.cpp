@@ -15,7 +15,20 @@ void WaveScope::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds();
     backgroundLayer.refresh (*this, bounds, DisplayHash().add (getWidth()).add (getHeight()).get(),
                              [this] (juce::Graphics& layer) { paintBackground (layer); });
-    backgroundLayer.draw (g);
+
+    // Inside its rim the plot is a flat colour under a grid: filled, it costs a fraction of
+    // copying the panel's image over it, which is all the image is needed for around it.
+    const auto ground = getPlotArea().reduced (2.0f).getLargestIntegerWithin();
+    {
+        const juce::Graphics::ScopedSaveState aroundPlot (g);
+        g.excludeClipRegion (ground);
+        backgroundLayer.draw (g);
+    }
+    {
+        const juce::Graphics::ScopedSaveState insidePlot (g);
+        g.reduceClipRegion (ground);
+        paintPlotGround (g);
+    }
 
     drawCachedText (spanText, g, *this, timeSpanText(), { 0.0f, 9.0f, (float) juce::jmax (getWidth() - 16, 0), 18.0f },
                     monoFont (10.5f), palette::textDim, juce::Justification::centredRight);
@@ -40,6 +53,15 @@ void WaveScope::paintBackground (juce::Graphics& g) const
     drawPanel (g, bounds.reduced (1.0f), 14.0f, palette::accent3);
     drawPanelTitle (g, bounds, "LIVE WAVE", palette::accent3);
 
+    paintPlotGround (g);
+
+    g.setColour (palette::rim.withAlpha ((juce::uint8) 153));
+    g.drawRoundedRectangle (plot, 6.0f, 1.0f);
+}
+
+void WaveScope::paintPlotGround (juce::Graphics& g) const
+{
+    const auto plot = getPlotArea();
     g.setColour (palette::background.brighter (0.05f));
     g.fillRoundedRectangle (plot, 6.0f);
 
@@ -51,9 +73,6 @@ void WaveScope::paintBackground (juce::Graphics& g) const
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 20));
     g.fillRect (juce::Rectangle<float> (plot.getX(), plot.getCentreY(), plot.getWidth(), 1.0f));
-
-    g.setColour (palette::rim.withAlpha ((juce::uint8) 153));
-    g.drawRoundedRectangle (plot, 6.0f, 1.0f);
 }
 
 void WaveScope::paintEnvelope (juce::Graphics& g, const std::vector<Column>& cols)
