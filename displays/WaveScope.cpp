@@ -63,22 +63,22 @@ void WaveScope::tick (float dt, bool idle, bool evenFrame)
     fifo.finishedRead (size1 + size2);
 
     const auto key = paintKey (idle);
-    if (key != lastPaintKey)
+    const bool keyChanged = key != lastPaintKey;
+    if (! keyChanged && ! (stored > 0 && ! idle && evenFrame))
+        return;
+
+    lastPaintKey = key;
+    captureFrame();
+    ++repaintRequests;
+    if (keyChanged)
     {
-        lastPaintKey = key;
-        captureFrame();
-        ++repaintRequests;
         repaint();
+        return;
     }
-    else if (stored > 0 && ! idle && evenFrame)
-    {
-        // New audio moves only the plot (the trace's glow is held within 4 units of it) and
-        // the pulsing dot; the panel, title and time span stay.
-        captureFrame();
-        ++repaintRequests;
-        repaint (getPlotArea().expanded (4.0f, 2.0f).getSmallestIntegerContainer());
-        repaint (pulseArea());
-    }
+    // New audio moves only the plot (the trace's glow is held within 4 units of it) and the
+    // pulsing dot; the panel, title and time span stay.
+    repaint (getPlotArea().expanded (4.0f, 2.0f).getSmallestIntegerContainer());
+    repaint (pulseArea());
 }
 
 juce::Rectangle<int> WaveScope::pulseArea() const noexcept
