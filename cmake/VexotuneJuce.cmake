@@ -17,6 +17,16 @@ if(EXISTS "${VEXOTUNE_JUCE_DIR}/debian/patches/debian_link_systemlibs.patch")
     endif()
 endif()
 
+# scripts/juce/vst3-host-news.patch, applied by scripts/setup.sh: without it the VST3 calls the
+# host back from inside its setComponentState, and tells the host's own program changes back as the
+# user's edits (see the README).
+file(STRINGS "${VEXOTUNE_JUCE_DIR}/modules/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+     VEXOTUNE_JUCE_HOST_NEWS_PATCHED REGEX "Vexotune: told once the host's call has returned")
+if(NOT VEXOTUNE_JUCE_HOST_NEWS_PATCHED)
+    message(WARNING "JUCE in ${VEXOTUNE_JUCE_DIR} lacks scripts/juce/vst3-host-news.patch: "
+                    "the VST3 will call hosts back from inside their calls (Ardour freezes)")
+endif()
+
 # Audio file formats beyond WAV and AIFF: on wherever JUCE can build them.
 set(VEXOTUNE_JUCE_CODECS ON)
 if(WIN32 AND VEXOTUNE_JUCE_USES_SYSTEM_LIBS)

@@ -34,68 +34,63 @@ ChangeDetails detailsOf (int bits)
 class HostCallbackGate::StandIn final : public juce::AudioProcessorListener
 {
 public:
-    StandIn (HostCallbackGate& gateToUse, juce::AudioProcessorListener& listenerToServe)
+    StandIn (HostCallbackGate& gateToUse, juce::AudioProcessorListener* listenerToServe)
         : listener (listenerToServe), gate (gateToUse)
     {
     }
 
-    juce::AudioProcessorListener& listener;
-    std::atomic<bool> attached { true };
+    // Null once released; a released stand-in serves the next listener added, since a call in
+    // flight may still reach it and it is never freed before the gate.
+    std::atomic<juce::AudioProcessorListener*> listener;
 
     void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float value) override
     {
-        if (! attached.load())
-            return;
-
-        // A restore's parameter news is ignored or queued by every JUCE wrapper, never sent back.
-        const auto call = currentCall();
-        if (call == HostCall::none || call == HostCall::stateRestore)
-            listener.audioProcessorParameterChanged (processor, index, value);
-        else
-            gate.holdParameter (index, value);
+        if (auto* served = listener.load())
+            served->audioProcessorParameterChanged (processor, index, value);
     }
 
-    // Inside a host's call nobody is dragging a control: the gesture goes with the held value.
+    // Inside a host's call nobody is dragging a control.
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* processor, int index) override
     {
-        if (attached.load() && currentCall() == HostCall::none)
-            listener.audioProcessorParameterChangeGestureBegin (processor, index);
+        if (auto* served = listener.load(); served != nullptr && currentCall() == HostCall::none)
+            served->audioProcessorParameterChangeGestureBegin (processor, index);
     }
 
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* processor, int index) override
     {
-        if (attached.load() && currentCall() == HostCall::none)
-            listener.audioProcessorParameterChangeGestureEnd (processor, index);
+        if (auto* served = listener.load(); served != nullptr && currentCall() == HostCall::none)
+            served->audioProcessorParameterChangeGestureEnd (processor, index);
     }
 
     void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
     {
-        if (! attached.load())
+        auto* served = listener.load();
+        if (served == nullptr)
             return;
 
         const auto call = currentCall();
         if (call == HostCall::none)
         {
-            listener.audioProcessorChanged (processor, details);
+            served->audioProcessorChanged (processor, details);
             return;
         }
 
-        // Preparing is where hosts expect a new latency (JUCE's own VST3 hosting reads it before
-        // setActive): told at once. A latency held back from an earlier load goes with it, or on
-        // its own at the end of prepareToPlay.
         if (call == HostCall::prepare)
         {
+            auto told = details;
             if (details.latencyChanged)
-                gate.forgetHeldLatency();
-            listener.audioProcessorChanged (processor, details);
+            {
+                gate.forgetHeldLatency(); // this one is newer
+                if (gate.hostReadsLatency.load())
+                    told = told.withLatencyChanged (false);
+            }
+            if (bitsOf (told) != 0)
+                served->audioProcessorChanged (processor, told);
             return;
         }
 
-        // The host chose the program itself: it needs no news of it.
-        auto held = details;
-        if (call == HostCall::programChange || call == HostCall::stateRestore)
-            held = held.withProgramChanged (false);
-        gate.holdDetails (held);
+        // The host chose the program or restored the state itself: it needs no news of that.
+        gate.holdDetails (details.withProgramChanged (false));
     }
 
 private:
@@ -103,12 +98,7 @@ private:
 };
 
 //==============================================================================
-HostCallbackGate::HostCallbackGate (juce::AudioProcessor& processorToGate)
-    : processor (processorToGate),
-      heldParameterFlags ((size_t) processorToGate.getParameters().size()),
-      heldValues (heldParameterFlags.size())
-{
-}
+HostCallbackGate::HostCallbackGate (juce::AudioProcessor& processorToGate) : processor (processorToGate) {}
 
 HostCallbackGate::~HostCallbackGate()
 {
@@ -139,10 +129,17 @@ juce::AudioProcessorListener* HostCallbackGate::standInFor (juce::AudioProcessor
 
     const juce::ScopedLock lock (standInsLock);
     for (auto& standIn : standIns)
-        if (&standIn->listener == listener && standIn->attached.load())
+        if (standIn->listener.load() == listener)
             return standIn.get();
 
-    standIns.push_back (std::make_unique<StandIn> (*this, *listener));
+    for (auto& standIn : standIns)
+    {
+        juce::AudioProcessorListener* released = nullptr;
+        if (standIn->listener.compare_exchange_strong (released, listener))
+            return standIn.get();
+    }
+
+    standIns.push_back (std::make_unique<StandIn> (*this, listener));
     return standIns.back().get();
 }
 
@@ -151,38 +148,36 @@ juce::AudioProcessorListener* HostCallbackGate::releaseStandInFor (juce::AudioPr
     const juce::ScopedLock lock (standInsLock);
     for (auto& standIn : standIns)
     {
-        if (&standIn->listener == listener && standIn->attached.exchange (false))
-            return standIn.get(); // kept until the gate goes: a call in flight may still reach it
+        auto* served = listener;
+        if (listener != nullptr && standIn->listener.compare_exchange_strong (served, nullptr))
+            return standIn.get();
     }
     return listener;
 }
 
-template <typename Callback>
-void HostCallbackGate::forEachAttachedListener (Callback&& callback)
+void HostCallbackGate::tellEachAttached (const std::function<void (juce::AudioProcessorListener&)>& tell)
 {
-    const juce::ScopedLock lock (standInsLock);
-    for (auto& standIn : standIns)
-        if (standIn->attached.load())
-            callback (standIn->listener);
-}
-
-void HostCallbackGate::holdParameter (int index, float value)
-{
-    if ((size_t) index >= heldParameterFlags.size())
-        return;
-    heldValues[(size_t) index].store (value);
-    heldParameterFlags[(size_t) index].store (true);
-    heldParameters.store (true);
-    triggerAsyncUpdate();
+    // Called outside the lock: a listener may call back into the processor, or into the host.
+    std::vector<StandIn*> serving;
+    {
+        const juce::ScopedLock lock (standInsLock);
+        for (auto& standIn : standIns)
+            serving.push_back (standIn.get());
+    }
+    for (auto* standIn : serving)
+        if (auto* listener = standIn->listener.load())
+            tell (*listener);
 }
 
 void HostCallbackGate::holdDetails (const ChangeDetails& details)
 {
-    if (const auto bits = bitsOf (details); bits != 0)
-    {
-        heldDetails.fetch_or (bits);
-        triggerAsyncUpdate();
-    }
+    const auto bits = bitsOf (details);
+    if (bits == 0)
+        return;
+
+    heldDetails.fetch_or (bits);
+    triggerAsyncUpdate(); // from any thread
+
 }
 
 bool HostCallbackGate::forgetHeldLatency()
@@ -192,10 +187,10 @@ bool HostCallbackGate::forgetHeldLatency()
 
 void HostCallbackGate::tellHeldLatencyNow()
 {
-    if (! forgetHeldLatency())
+    if (! forgetHeldLatency() || hostReadsLatency.load())
         return;
 
-    forEachAttachedListener ([this] (juce::AudioProcessorListener& listener)
+    tellEachAttached ([this] (juce::AudioProcessorListener& listener)
     {
         listener.audioProcessorChanged (&processor, ChangeDetails().withLatencyChanged (true));
     });
@@ -204,7 +199,7 @@ void HostCallbackGate::tellHeldLatencyNow()
 void HostCallbackGate::announceParameterValues (juce::AudioProcessorListener* onlyTo)
 {
     const auto& parameters = processor.getParameters();
-    forEachAttachedListener ([&] (juce::AudioProcessorListener& listener)
+    tellEachAttached ([&] (juce::AudioProcessorListener& listener)
     {
         if (onlyTo == nullptr || &listener == onlyTo)
             for (int index = 0; index < parameters.size(); ++index)
@@ -214,25 +209,10 @@ void HostCallbackGate::announceParameterValues (juce::AudioProcessorListener* on
 
 void HostCallbackGate::handleAsyncUpdate()
 {
-    // Only what the listeners were not told is handed on, with the values the host's call left.
-    // Not the values as they are now: an edit the host queued before its call may have reached
-    // the audio thread since, and the host writes what it is told back to the audio thread.
-    std::vector<std::pair<int, float>> changed;
-    if (heldParameters.exchange (false))
-        for (size_t index = 0; index < heldParameterFlags.size(); ++index)
-            if (heldParameterFlags[index].exchange (false))
-                changed.emplace_back ((int) index, heldValues[index].load());
-    const auto details = heldDetails.exchange (0);
-
-    forEachAttachedListener ([&] (juce::AudioProcessorListener& listener)
-    {
-        for (const auto& [index, value] : changed)
+    // Only flags: the wrapper reads the latency (and whatever else they name) as it is now.
+    if (const auto bits = heldDetails.exchange (0); bits != 0)
+        tellEachAttached ([&] (juce::AudioProcessorListener& listener)
         {
-            listener.audioProcessorParameterChangeGestureBegin (&processor, index);
-            listener.audioProcessorParameterChanged (&processor, index, value);
-            listener.audioProcessorParameterChangeGestureEnd (&processor, index);
-        }
-        if (details != 0)
-            listener.audioProcessorChanged (&processor, detailsOf (details));
-    });
+            listener.audioProcessorChanged (&processor, detailsOf (bits));
+        });
 }

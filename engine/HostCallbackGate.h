@@ -7,23 +7,26 @@
 #include <vector>
 
 // Hosts hold their own locks while they call into the plug-in: a program change, a state restore,
-// prepare. A call back into the host from inside such a call (JUCE's VST3 wrapper turns a
-// parameter write into performEdit and a latency or program change into restartComponent, at once
-// when on the message thread) can deadlock it: Ardour freezes for good.
+// prepare. A call back into the host from inside such a call (JUCE's VST3 wrapper turns a latency
+// or program change into restartComponent, at once when on the message thread) can deadlock it:
+// Ardour freezes for good.
 //
 // The gate stands between the processor and the listeners a host's wrapper registers. Inside a
-// host's call on the calling thread, what the plug-in would tell them is held back and handed on
-// later, once, from the message thread; a program change the host made itself is not told back
-// at all. Outside host calls (the editor, the audio thread) everything passes at once, as before.
+// host's call on the calling thread, what the plug-in would tell them about itself (latency,
+// program, parameter info) is held back and handed on later, once, from the message thread, as a
+// flag: the wrapper reads what the flag names as it is then, so a later host call can never be
+// undone by older news. Parameter values always pass: inside a host's program change or restore
+// the wrapper keeps them to itself (JUCE's VST3 wrapper as patched at set-up) and the host re-reads
+// them after its call. Outside host calls (the editor, the audio thread) everything passes at once.
 class HostCallbackGate : private juce::AsyncUpdater
 {
 public:
     enum class HostCall
     {
         none,
-        programChange, // the host chose a program: it knows; the parameters it does not
+        programChange, // the host chose a program: it knows; the other values it re-reads
         stateRestore,  // every JUCE wrapper ignores or queues parameter news during a restore
-        prepare        // prepareToPlay and releaseResources: only a new latency is told, at once
+        prepare        // prepareToPlay and releaseResources: see setHostReadsLatencyAfterPreparing
     };
 
     explicit HostCallbackGate (juce::AudioProcessor& processorToGate);
@@ -50,6 +53,12 @@ public:
     juce::AudioProcessorListener* standInFor (juce::AudioProcessorListener* listener);
     juce::AudioProcessorListener* releaseStandInFor (juce::AudioProcessorListener* listener);
 
+    // A new latency found while preparing is told at once, from inside the host's call, where
+    // JUCE's VST3 hosting expects it (it reads the latency before activating and learns a new one
+    // only from this). A host that reads the latency itself once it has activated the plug-in
+    // (Ardour) is told nothing then: a restart from inside its activation re-enters it.
+    void setHostReadsLatencyAfterPreparing (bool readsItself) noexcept { hostReadsLatency.store (readsItself); }
+
     // The end of prepareToPlay: a latency held back from an earlier load and not told while
     // preparing is told now, as a new rate's would be.
     void tellHeldLatencyNow();
@@ -59,24 +68,28 @@ public:
     // every value the plug-in never changed.
     void announceParameterValues (juce::AudioProcessorListener* onlyTo = nullptr);
 
+    // True while news waits to be handed on (for tests).
+    bool isHoldingNews() const noexcept { return heldDetails.load() != 0; }
+
 private:
     class StandIn;
 
-    void handleAsyncUpdate() override; // hands on what was held back, from the message thread
-    void holdParameter (int index, float value);
+    // Hands on what was held back, on the message thread. The news is posted at once, inside the
+    // host's call: the host's event loop takes it in its next round, before anything the host
+    // queues after its call (such as deleting the plug-in; JUCE's VST3 hosting crashes if a
+    // plug-in's message is still waiting when it deletes the last instance). A timer would post
+    // it later, into the middle of whatever the host does next.
+    void handleAsyncUpdate() override;
     void holdDetails (const juce::AudioProcessorListener::ChangeDetails& details);
     bool forgetHeldLatency(); // true if one was held
-    template <typename Callback>
-    void forEachAttachedListener (Callback&& callback); // under the stand-ins' lock
+    void tellEachAttached (const std::function<void (juce::AudioProcessorListener&)>& tell);
 
     juce::AudioProcessor& processor;
     juce::CriticalSection standInsLock;
     std::vector<std::unique_ptr<StandIn>> standIns;
 
-    std::vector<std::atomic<bool>> heldParameterFlags; // one per parameter index
-    std::vector<std::atomic<float>> heldValues;
-    std::atomic<bool> heldParameters { false };
     std::atomic<int> heldDetails { 0 }; // ChangeDetails as bits, see the .cpp
+    std::atomic<bool> hostReadsLatency { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostCallbackGate)
 };

@@ -31,7 +31,7 @@ int patternPasses (int64_t counter, int numSteps)
 
 } // namespace
 
-VexotuneProcessor::BlockSettings VexotuneProcessor::readBlockSettings (float bpm) const
+VexotuneProcessor::BlockSettings VexotuneProcessor::readBlockSettings (float bpm, double rate) const
 {
     BlockSettings s;
     const float lowLimit = lowLimitValue->load(), highLimit = highLimitValue->load();
@@ -44,23 +44,23 @@ VexotuneProcessor::BlockSettings VexotuneProcessor::readBlockSettings (float bpm
     s.beats = divisionBeats ((int) divisionValue->load());
 
     const double seconds = s.synced ? 60.0 / bpm * s.beats : rateMsValue->load() * 0.001;
-    s.samplesPerStep = juce::jmax (16.0, seconds * sampleRate);
+    s.samplesPerStep = juce::jmax (16.0, seconds * rate);
 
     s.intensity = juce::jlimit (0.0f, 1.0f, intensityValue->load() * 0.01f);
     s.scaledLow = s.intensity * s.low;
     s.scaledHigh = s.intensity * s.high;
     s.glideSamples = glideSyncValue->load() > 0.5f ? glidePctValue->load() * 0.01 * s.samplesPerStep
-                                                   : glideValueParameter->load() * 0.001 * sampleRate;
+                                                   : glideValueParameter->load() * 0.001 * rate;
     s.curve = juce::jlimit (-1.0f, 1.0f, glideCurveValue->load() * 0.01f);
     s.jumpThreshold = juce::jlimit (0.002f, 0.1f, (s.scaledHigh - s.scaledLow) * 0.02f);
     s.snapMode = effectiveSnapMode (s.scaledLow, s.scaledHigh,
                                     juce::jlimit (0, numSnapModes - 1, (int) snapValue->load()));
     s.wheel = wheelValue->load();
-    s.wheelCoef = onePoleCoefficient (sampleRate, 0.012);
+    s.wheelCoef = onePoleCoefficient (rate, 0.012);
 
     s.mix = mixValue->load() / 100.0f;
     s.gain = juce::Decibels::decibelsToGain (outputValue->load());
-    s.grainSamples = grainSamplesFor (shifter.getSampleRate(), grainValue->load());
+    s.grainSamples = grainSamplesFor (rate, grainValue->load());
     return s;
 }
 
@@ -186,8 +186,10 @@ void VexotuneProcessor::renderPitchTargets (const BlockSettings& s, int numSampl
 
 void VexotuneProcessor::publishRestingFeeds()
 {
+    // The message thread: the rate as the audio thread last prepared it, not its own copy.
+    const double rate = preparedRate.load();
     const float bpm = hostBpm.load();
-    const auto s = readBlockSettings (bpm > 0.0f ? bpm : 120.0f);
+    const auto s = readBlockSettings (bpm > 0.0f ? bpm : 120.0f, rate);
     const int step = wrapStep (currentStep.load(), s.numSteps);
 
     float x = s.wheel;
@@ -199,7 +201,7 @@ void VexotuneProcessor::publishRestingFeeds()
     targetPitch.store (pitch);
     currentStep.store (step);
     stepCount.store (s.numSteps);
-    stepLengthMs.store ((float) (s.samplesPerStep / sampleRate * 1000.0));
+    stepLengthMs.store ((float) (s.samplesPerStep / rate * 1000.0));
     intensityScale.store (s.intensity);
 }
 

@@ -100,6 +100,7 @@ void VexotuneProcessor::removeListener (juce::AudioProcessorListener* listener)
 void VexotuneProcessor::prepareToPlay (double rate, int maximumExpectedSamplesPerBlock)
 {
     const HostCallbackGate::Scope hostCall (HostCallbackGate::HostCall::prepare);
+    hostCallbackGate.setHostReadsLatencyAfterPreparing (vst3HostLink.hostReadsLatencyAfterActivating());
     const int channels = juce::jmax (1, getTotalNumOutputChannels());
     sampleRate = rate;
 
@@ -230,7 +231,7 @@ void VexotuneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed
     }
     bpm = juce::jlimit (20.0f, 999.0f, bpm);
 
-    const auto settings = readBlockSettings (bpm);
+    const auto settings = readBlockSettings (bpm, sampleRate);
     syncStepClock (settings, playing, ppq);
     shifter.setTargetGrain (settings.grainSamples);
 

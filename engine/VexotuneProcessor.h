@@ -215,7 +215,7 @@ private:
 
     void process (juce::AudioBuffer<float>& buffer, bool bypassed);
     static double grainSamplesFor (double rate, float grainMs);
-    BlockSettings readBlockSettings (float bpm) const;
+    BlockSettings readBlockSettings (float bpm, double rate) const;
     void syncStepClock (const BlockSettings& settings, bool playing, std::optional<double> ppq);
     float stepValue (int index, int numSteps, int mode) const;
     void renderPitchTargets (const BlockSettings& settings, int numSamples);

@@ -15,13 +15,25 @@ public:
     Vst3HostLink() = default;
     ~Vst3HostLink() override;
 
+    // Whenever the host sets or replaces its handler, before or after connecting the plug-in's
+    // two halves (JUCE's wrapper as patched at set-up hands on both).
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
+    void setIHostApplication (Steinberg::FUnknown* host) override;
 
     // Message thread, outside any call the host is making.
     void announceProgram (int programIndex);
 
+    // The host's own name for itself ("Ardour"), empty until a VST3 host gave it.
+    juce::String hostName() const;
+
+    // Ardour reads the latency once it has activated the plug-in, and re-activates it, inside the
+    // call, when told of a new one.
+    bool hostReadsLatencyAfterActivating() const { return hostName().startsWithIgnoreCase ("Ardour"); }
+
 private:
     Steinberg::FUnknown* componentHandler = nullptr; // held with a reference of ours
+    juce::String name;
+    juce::CriticalSection nameLock; // set on the host's thread, read when preparing
 
     JUCE_DECLARE_NON_COPYABLE (Vst3HostLink)
 };

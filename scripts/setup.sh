@@ -10,7 +10,7 @@ JUCE_VERSION="8.0.6+ds-2"
 JUCE_DIR="$deps/juce-${JUCE_VERSION%-*}"   # apt-get source unpacks to juce-8.0.6+ds
 
 packages=(
-    build-essential cmake ninja-build pkg-config dpkg-dev debian-archive-keyring
+    build-essential cmake ninja-build pkg-config dpkg-dev debian-archive-keyring patch
     libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libxcomposite-dev libfreetype-dev libfontconfig1-dev libgl-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
@@ -24,7 +24,10 @@ packages=(
 source "$root/scripts/lib/apt.sh"
 install_missing_packages "${packages[@]}"
 
-if [ -f "$JUCE_DIR/.vexotune-ready" ]; then
+# shellcheck source=lib/juce-patches.sh
+source "$root/scripts/lib/juce-patches.sh"
+stamp="$(juce_patches_stamp)"
+if [ "$(cat "$JUCE_DIR/.vexotune-ready" 2>/dev/null)" = "$stamp" ]; then
     exit 0
 fi
 
@@ -44,5 +47,7 @@ if [ ! -f "$JUCE_DIR/CMakeLists.txt" ]; then
     echo "setup: juce=$JUCE_VERSION unpacked but $JUCE_DIR/CMakeLists.txt is missing" >&2
     exit 1
 fi
-touch "$JUCE_DIR/.vexotune-ready"
+# Our patches to its VST3 wrapper (see scripts/juce/): unpacked afresh whenever they change.
+juce_apply_patches "$JUCE_DIR" || exit 1
+echo "$stamp" > "$JUCE_DIR/.vexotune-ready"
 echo "setup: JUCE ready in $JUCE_DIR" >&2

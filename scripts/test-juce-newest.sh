@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite against the newest JUCE 8 a Windows user following the README would build
-# with: Debian's juce 8.0.12+ds source package (Debian's patches applied, as for 8.0.6), fetched
-# into deps/juce-8.0.12+ds, built in its own folder (default build-juce-8.0.12/). Slow when cold
+# with: Debian's juce 8.0.12+ds source package (Debian's patches and ours applied, as for 8.0.6),
+# fetched into deps/juce-8.0.12+ds, built in its own folder (default build-juce-8.0.12/). Slow when cold
 # (a full build and the suite); not part of .ci/run. When Debian's archive no longer offers the
 # package, it says so and exits without failing.
 #   VEXOTUNE_NEWEST_JUCE_BUILD_DIR  the build folder
@@ -16,7 +16,9 @@ build="${VEXOTUNE_NEWEST_JUCE_BUILD_DIR:-$root/build-juce-$upstream}"
 
 bash "$root/scripts/setup.sh" # the packages the build and the suite need, and JUCE 8.0.6
 
-if [ ! -f "$juce_dir/.vexotune-ready" ]; then
+# shellcheck source=lib/juce-patches.sh
+source "$root/scripts/lib/juce-patches.sh"
+if [ "$(cat "$juce_dir/.vexotune-ready" 2>/dev/null)" != "$(juce_patches_stamp)" ]; then
     # shellcheck source=lib/debian-source.sh
     source "$root/scripts/lib/debian-source.sh"
     debian_source_prepare "$deps" "$suite" || {
@@ -37,7 +39,9 @@ if [ ! -f "$juce_dir/.vexotune-ready" ]; then
         exit 0
     fi
     [ -f "$juce_dir/CMakeLists.txt" ] || { echo "juce-newest: juce=$version unpacked without a CMakeLists.txt" >&2; exit 1; }
-    touch "$juce_dir/.vexotune-ready"
+    # Our patches, as for 8.0.6: a patch that no longer applies has to be brought up to date.
+    juce_apply_patches "$juce_dir" || exit 1
+    juce_patches_stamp > "$juce_dir/.vexotune-ready"
 fi
 
 if [ ! -f "$build/build.ninja" ]; then

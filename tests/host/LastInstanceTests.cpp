@@ -18,10 +18,28 @@ namespace
 const juce::File bundle { VEXOTUNE_TEST_VST3 };
 constexpr const char* childVariable = "VEXOTUNE_LAST_INSTANCE_SEED";
 
+// The host's last word before deleting the plug-in, on its message thread: a program change, a
+// state restore or a grain change (each leaves the plug-in news to tell or a latency to report),
+// or nothing.
+void lastHostCall (juce::AudioPluginInstance& plugin, int round, const juce::MemoryBlock& state, juce::Random& values)
+{
+    switch (round % 4)
+    {
+        case 0: plugin.setCurrentProgram (values.nextInt (plugin.getNumPrograms())); break;
+        case 1: plugin.setStateInformation (state.getData(), (int) state.getSize()); break;
+        case 2:
+            for (auto* parameter : plugin.getParameters())
+                if (parameter->getName (64) == "Grain")
+                    parameter->setValueNotifyingHost (values.nextFloat());
+            break;
+        default: break;
+    }
+}
+
 // One batch: many rounds of load, prepare, audio running, every parameter changed from the
-// message thread and from a host thread, delete. (No editor: while one is open JUCE's window
-// code posts at the display's rate, and any JUCE plug-in with an editor open just before its
-// last instance goes crashes this host the same way.)
+// message thread and from a host thread, a last host call, delete. (No editor: while one is open
+// JUCE's window code posts at the display's rate, and any JUCE plug-in with an editor open just
+// before its last instance goes crashes this host the same way.)
 TEST (LastInstanceChild, ParametersChangedThenTheLastInstanceDeleted)
 {
     const char* seedText = std::getenv (childVariable);
@@ -37,8 +55,11 @@ TEST (LastInstanceChild, ParametersChangedThenTheLastInstanceDeleted)
         auto audio = std::make_unique<test::HostAudioThread> (*plugin);
         audio->waitForBlocks (2);
         const auto seed = random.nextInt64();
+        juce::MemoryBlock state;
         test::onMessageThread ([&]
         {
+            plugin->setCurrentProgram (round % plugin->getNumPrograms());
+            plugin->getStateInformation (state);
             juce::Random values (seed + 1);
             for (auto* parameter : plugin->getParameters())
                 parameter->setValueNotifyingHost (values.nextFloat());
@@ -55,8 +76,10 @@ TEST (LastInstanceChild, ParametersChangedThenTheLastInstanceDeleted)
 
         // Every other round the deletion is posted from another thread, so that it and whatever
         // the plug-in posted meet in one round of the host's event loop.
+        juce::Random values (seed + 2);
         if (round % 2 == 1)
         {
+            test::onMessageThread ([&] { lastHostCall (*plugin, round / 2, state, values); });
             juce::WaitableEvent deleted;
             std::thread ([&]
             {
@@ -70,21 +93,34 @@ TEST (LastInstanceChild, ParametersChangedThenTheLastInstanceDeleted)
         }
         else
         {
-            test::onMessageThread ([&] { plugin.reset(); });
+            test::onMessageThread ([&]
+            {
+                lastHostCall (*plugin, round / 2, state, values);
+                plugin.reset();
+            });
         }
         test::letMessagesRun (2); // the host's event loop goes on with what is left
     }
+
+    // The parent counts a batch only if it got here.
+    juce::File (juce::String (std::getenv ("HOME"))).getChildFile (juce::String ("ran-") + seedText).create();
 }
 
 TEST (LastInstance, NothingOfThePlugInsIsPendingWhenTheLastInstanceGoes)
 {
     const auto home = juce::File::createTempFile ("vexotune-last-instance");
     ASSERT_TRUE (home.createDirectory());
-    int crashed = 0;
+    int crashed = 0, ran = 0;
     for (int batch = 0; batch < 8; ++batch)
-        if (test::runInChildProcess ("LastInstanceChild.*", home, childVariable, juce::String (20261216 + batch)) != 0)
+    {
+        const auto seed = juce::String (20261216 + batch);
+        if (test::runInChildProcess ("LastInstanceChild.*", home, childVariable, seed) != 0)
             ++crashed;
+        else if (home.getChildFile ("ran-" + seed).existsAsFile())
+            ++ran;
+    }
     home.deleteRecursively();
     EXPECT_EQ (crashed, 0) << "of 8 batches of 60 deletions";
+    EXPECT_EQ (ran, 8 - crashed) << "batches that exited without running their rounds";
 }
 } // namespace

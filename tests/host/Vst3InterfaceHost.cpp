@@ -1,5 +1,8 @@
 #include "tests/host/Vst3InterfaceHost.h"
 
+#include "tests/host/X11HostWindow.h"
+#include "tests/support/XdoTool.h"
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 #include <public.sdk/source/common/memorystream.h>
 #include <public.sdk/source/vst/hosting/hostclasses.h>
@@ -39,6 +42,8 @@ Interface* queryFrom (FUnknown* object)
 class Vst3InterfaceHost::Context final : public Vst::IHostApplication, public Linux::IRunLoop
 {
 public:
+    explicit Context (std::string hostName) : name (std::move (hostName)) {}
+
     VEXOTUNE_TEST_NO_REFCOUNT
 
     tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
@@ -57,11 +62,10 @@ public:
         return kNoInterface;
     }
 
-    tresult PLUGIN_API getName (Vst::String128 name) override
+    tresult PLUGIN_API getName (Vst::String128 text) override
     {
-        const char* text = "Vexotune test host";
-        for (size_t i = 0; i <= std::strlen (text); ++i)
-            name[i] = (Vst::TChar) text[i];
+        for (size_t i = 0; i <= name.size() && i < 128; ++i)
+            text[i] = (Vst::TChar) name.c_str()[i];
         return kResultOk;
     }
 
@@ -102,12 +106,13 @@ public:
     }
 
 private:
+    std::string name;
     IPtr<Vst::HostApplication> application { owned (new Vst::HostApplication()) };
     std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
 };
 
 //==============================================================================
-class Vst3InterfaceHost::Handler final : public Vst::IComponentHandler
+class Vst3InterfaceHost::Handler final : public Vst::IComponentHandler, public Vst::IUnitHandler
 {
 public:
     explicit Handler (Vst3InterfaceHost& hostToRecordIn) : host (hostToRecordIn) {}
@@ -121,8 +126,19 @@ public:
             *obj = static_cast<Vst::IComponentHandler*> (this);
             return kResultOk;
         }
+        if (FUnknownPrivate::iidEqual (queried, Vst::IUnitHandler::iid))
+        {
+            *obj = static_cast<Vst::IUnitHandler*> (this);
+            return kResultOk;
+        }
         *obj = nullptr;
         return kNoInterface;
+    }
+
+    tresult PLUGIN_API notifyUnitSelection (Vst::UnitID) override { return kResultOk; }
+    tresult PLUGIN_API notifyProgramListChange (Vst::ProgramListID list, int32 program) override
+    {
+        return record ("notifyProgramListChange", (Vst::ParamID) list, program);
     }
 
     tresult PLUGIN_API beginEdit (Vst::ParamID id) override { return record ("beginEdit", id); }
@@ -155,8 +171,61 @@ private:
 };
 
 //==============================================================================
-Vst3InterfaceHost::Vst3InterfaceHost (const juce::File& bundle)
-    : context (std::make_unique<Context>()), handler (std::make_unique<Handler> (*this))
+// The plug-in's editor embedded in a window of ours; its frame hands the plug-in our run loop.
+class Vst3InterfaceHost::EditorWindow final : public IPlugFrame
+{
+public:
+    EditorWindow (IPlugView* viewToShow, Context& contextToOffer) : view (viewToShow), context (contextToOffer)
+    {
+        ViewRect rect;
+        if (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue || view->getSize (&rect) != kResultOk)
+            return;
+        size = rect;
+        window = std::make_unique<X11HostWindow> (rect.getWidth(), rect.getHeight());
+        if (! window->isOpen())
+            return;
+        view->setFrame (this);
+        attached = view->attached ((void*) window->id(), kPlatformTypeX11EmbedWindowID) == kResultOk;
+    }
+
+    ~EditorWindow()
+    {
+        if (attached)
+            view->removed();
+        view->setFrame (nullptr);
+        view->release();
+    }
+
+    VEXOTUNE_TEST_NO_REFCOUNT
+
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (queried, IPlugFrame::iid) || FUnknownPrivate::iidEqual (queried, FUnknown::iid))
+        {
+            *obj = static_cast<IPlugFrame*> (this);
+            return kResultOk;
+        }
+        return context.queryInterface (queried, obj); // the run loop
+    }
+
+    tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* newSize) override
+    {
+        if (resized == nullptr || newSize == nullptr)
+            return kInvalidArgument;
+        size = *newSize;
+        return resized->onSize (newSize);
+    }
+
+    IPlugView* view;
+    Context& context;
+    ViewRect size;
+    std::unique_ptr<X11HostWindow> window;
+    bool attached = false;
+};
+
+//==============================================================================
+Vst3InterfaceHost::Vst3InterfaceHost (const juce::File& bundle, HostOptions options)
+    : context (std::make_unique<Context> (options.name)), handler (std::make_unique<Handler> (*this))
 {
     const auto binary = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
     module = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
@@ -208,6 +277,8 @@ Vst3InterfaceHost::Vst3InterfaceHost (const juce::File& bundle)
     }
     controller->initialize (static_cast<Vst::IHostApplication*> (context.get()));
     processor = queryFrom<Vst::IAudioProcessor> (component);
+    if (options.handlerBeforeConnecting)
+        controller->setComponentHandler (handler.get());
 
     auto* componentPoint = queryFrom<Vst::IConnectionPoint> (component);
     auto* controllerPoint = queryFrom<Vst::IConnectionPoint> (controller);
@@ -225,7 +296,8 @@ Vst3InterfaceHost::Vst3InterfaceHost (const juce::File& bundle)
     const auto initial = getState();
     MemoryStream stream (const_cast<void*> (initial.getData()), (TSize) initial.getSize());
     controller->setComponentState (&stream);
-    controller->setComponentHandler (handler.get());
+    if (! options.handlerBeforeConnecting)
+        controller->setComponentHandler (handler.get());
 
     for (int32 i = 0; i < controller->getParameterCount(); ++i)
     {
@@ -240,6 +312,7 @@ Vst3InterfaceHost::Vst3InterfaceHost (const juce::File& bundle)
 
 Vst3InterfaceHost::~Vst3InterfaceHost()
 {
+    closeEditor();
     if (controller != nullptr)
     {
         controller->setComponentHandler (nullptr);
@@ -279,9 +352,8 @@ void Vst3InterfaceHost::setState (const juce::MemoryBlock& state)
         MemoryStream stream (const_cast<void*> (state.getData()), (TSize) state.getSize());
         component->setState (&stream);
     }
-    // JUCE's wrapper re-reads every value here and calls restartComponent from inside this call:
-    // JUCE's own code, which hosts cope with (the host is restoring and expects the news). It is
-    // called outside a marked call so that only the plug-in's own callbacks are judged.
+    // The controller re-reads every value here; Ardour 7.3 holds its lock around this call too.
+    const HostCallMark mark (*this, "setComponentState");
     MemoryStream stream (const_cast<void*> (state.getData()), (TSize) state.getSize());
     controller->setComponentState (&stream);
 }
@@ -314,6 +386,39 @@ void Vst3InterfaceHost::runLoop (int milliseconds)
     while (juce::Time::getMillisecondCounter() < end);
 }
 
+bool Vst3InterfaceHost::openEditor()
+{
+    closeEditor();
+    auto* view = controller->createView (Vst::ViewType::kEditor);
+    if (view == nullptr)
+        return false;
+    editor = std::make_unique<EditorWindow> (view, *context);
+    if (! editor->attached)
+    {
+        closeEditor();
+        return false;
+    }
+    runLoop (300); // the editor's first paint
+    return true;
+}
+
+void Vst3InterfaceHost::closeEditor()
+{
+    editor.reset();
+}
+
+bool Vst3InterfaceHost::clickEditor (double xFraction, double yFraction)
+{
+    if (editor == nullptr)
+        return false;
+    const auto x = juce::roundToInt (editor->size.getWidth() * xFraction);
+    const auto y = juce::roundToInt (editor->size.getHeight() * yFraction);
+    const auto clicked = test::xdotool ({ "mousemove", "--window", juce::String ((juce::int64) editor->window->id()), juce::String (x),
+                                          juce::String (y), "sleep", "0.2", "click", "1" });
+    runLoop (300);
+    return clicked;
+}
+
 Vst::ParamID Vst3InterfaceHost::parameterID (const juce::String& title) const
 {
     for (int32 i = 0; i < controller->getParameterCount(); ++i)
@@ -324,6 +429,18 @@ Vst::ParamID Vst3InterfaceHost::parameterID (const juce::String& title) const
             return info.id;
     }
     return Vst::kNoParamId;
+}
+
+std::vector<Vst::ParamID> Vst3InterfaceHost::parameterIDs() const
+{
+    std::vector<Vst::ParamID> ids;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        if (controller->getParameterInfo (i, info) == kResultOk)
+            ids.push_back (info.id);
+    }
+    return ids;
 }
 
 double Vst3InterfaceHost::getParamNormalized (Vst::ParamID id) const
@@ -347,7 +464,12 @@ std::vector<HandlerCall> Vst3InterfaceHost::callsInsideHostCalls() const
 
 bool Vst3InterfaceHost::received (const std::string& method, int32 flag) const
 {
-    return std::any_of (calls.begin(), calls.end(), [&] (const HandlerCall& call)
+    return count (method, flag) > 0;
+}
+
+int Vst3InterfaceHost::count (const std::string& method, int32 flag) const
+{
+    return (int) std::count_if (calls.begin(), calls.end(), [&] (const HandlerCall& call)
     {
         return call.method == method && (flag == 0 || (call.flags & flag) != 0);
     });

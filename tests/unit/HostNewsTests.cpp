@@ -1,6 +1,6 @@
-// What the processor tells a host's wrapper, and when: inside a call the host makes nothing goes
-// back (the host holds its own locks there); what the host must learn arrives afterwards from the
-// message thread. A factory preset chosen in the editor is also announced to a VST3 host's unit
+// What the processor tells a host's wrapper, and when: inside a call the host makes only parameter
+// values pass (the wrappers keep them to themselves there; the host holds its own locks); what else
+// the host must learn arrives afterwards from the message thread, as flags, never as old values. A factory preset chosen in the editor is also announced to a VST3 host's unit
 // handler, so that a host showing the current preset by name follows it.
 
 #include "tests/support/ProcessorFixture.h"
@@ -10,7 +10,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow") // the VST3 SDK's own headers
 #include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -122,16 +124,78 @@ protected:
     bool insideCall = false;
 };
 
-TEST_F (HostNewsTest, AProgramTheHostChoosesIsToldBackOnlyAsValuesAfterTheCall)
+TEST_F (HostNewsTest, AProgramTheHostChoosesPassesItsValuesAndTellsTheRestAfterTheCall)
 {
     hostCall ([&] { processor->setCurrentProgram (8); }); // "Arp Climber": another grain, so another latency
 
-    EXPECT_EQ (listener.parameterNewsDuringCall + listener.otherNewsDuringCall, 0);
-    EXPECT_GT (listener.parameterNews, 10);
-    EXPECT_EQ (listener.gestures, listener.parameterNews); // each value as one whole edit
-    EXPECT_EQ (listener.programNews, 0);                   // the host made the change itself
+    // The values pass at once: JUCE's VST3 wrapper (as patched) keeps them inside the host's
+    // program change and has the host re-read them afterwards. Nothing else comes inside the call,
+    // and no gesture at all: the host made the change, not the user.
+    EXPECT_GT (listener.parameterNewsDuringCall, 10);
+    EXPECT_EQ (listener.otherNewsDuringCall, 0);
+    EXPECT_EQ (listener.gestures, 0);
+    EXPECT_EQ (listener.programNews, 0); // the host made the change itself
     EXPECT_EQ (listener.latencyNews, 1);
     EXPECT_TRUE (handler.announced.empty());
+}
+
+TEST_F (HostNewsTest, NewsHeldFromAHostCallCarriesNoValuesAndFollowsOnce)
+{
+    // A program change, then a restore of another state, before the message loop runs: what
+    // follows names only what changed; the wrapper reads the latency as it is then.
+    juce::MemoryBlock state;
+    test::onMessageThread ([&]
+    {
+        processor->applyFactoryPreset (3);
+        processor->getStateInformation (state);
+        processor->applyFactoryPreset (0);
+    });
+    test::letMessagesRun (0);
+    listener.reset();
+
+    bool heldAfterTheCalls = false;
+    test::onMessageThread ([&]
+    {
+        insideCall = true;
+        processor->setCurrentProgram (8);
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        insideCall = false;
+        heldAfterTheCalls = processor->hostCallbackGate.isHoldingNews();
+        listener.parameterNews = 0;
+    });
+    EXPECT_TRUE (heldAfterTheCalls);
+    test::letMessagesRun (0);
+
+    EXPECT_FALSE (processor->hostCallbackGate.isHoldingNews());
+    EXPECT_EQ (listener.latencyNews, 1);
+    EXPECT_EQ (listener.parameterNews, 0);
+    EXPECT_EQ (listener.gestures, 0);
+    EXPECT_EQ (listener.otherNewsDuringCall, 0);
+}
+
+TEST_F (HostNewsTest, AHostCallOffTheMessageThreadIsToldFromTheMessageThread)
+{
+    // An LV2 host restoring on a thread of its own; a VST3 host whose GUI thread is not JUCE's.
+    std::atomic<bool> toldOnMessageThread { false };
+    struct ThreadCheck final : juce::AudioProcessorListener
+    {
+        std::atomic<bool>& onMessageThread;
+        explicit ThreadCheck (std::atomic<bool>& flag) : onMessageThread (flag) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                onMessageThread.store (juce::MessageManager::existsAndIsCurrentThread());
+        }
+    } check { toldOnMessageThread };
+    test::onMessageThread ([&] { processor->addListener (&check); });
+
+    std::thread host ([&] { processor->setCurrentProgram (8); });
+    host.join();
+    test::letMessagesRun (0);
+
+    EXPECT_TRUE (toldOnMessageThread.load());
+    test::onMessageThread ([&] { processor->removeListener (&check); });
 }
 
 TEST_F (HostNewsTest, AStateRestoreIsToldAfterTheCallAndNotAnnouncedAsAProgram)
