@@ -8,8 +8,9 @@
 #   4. a saved session reopens in a fresh Ardour with the same values (and the same sound);
 #   5. the host shows the plug-in's real values after load and after a factory preset (Ardour for
 #      the VST3, jalv for the LV2);
-#   6. a factory preset loaded on Ardour's GUI thread with the plug-in's editor open (under Xvfb)
-#      returns, and Ardour's GUI runs on.
+#   6. in Ardour's GUI (under Xvfb), with the plug-in's editor open, closed and never opened:
+#      factory presets and a user preset saved by Ardour load without a freeze, and Ardour holds
+#      their values and latency, without marking a factory preset modified.
 #   --skip-build   use the bundles already in the build (default: build them first)
 #   VEXOTUNE_KEEP_HOSTS=1 keeps the temporary folder (sessions, exports, logs) for a look
 set -euo pipefail
@@ -224,24 +225,78 @@ check "jalv shows the LV2's values after the preset \"Robot Stairs\"" eval \
     'jalv_dump "$logs/jalv-preset.log" -p https://kestrowe.com/plugins/vexotune:preset2 &&
      values jalv "$logs/jalv-preset.log" lowLimit=-5 highLimit=12 steps=8 division=4 glide=0 grain=38 mix=100'
 
-# 6b. Ardour's GUI on a copy of the session: the session reopens the VST3's own editor, a hook of
-# ours (Ardour runs it on its GUI thread every second) loads "Robot Stairs" once we have seen the
-# editor, then marks that the GUI still runs three seconds on. A frozen GUI never marks.
-gui="$work/gui"
-markers="$work/markers"
-mkdir -p "$markers"
-cp -r "$session" "$gui"
-python3 "$helpers/gui-setup.py" "$gui/hosts.ardour" "sine vst3" "$config" "$markers"
-setsid timeout 120 ardour -a -n "$gui/hosts.ardour" >"$logs/ardour-gui.log" 2>&1 &
-pids+=($!)
-editor_open() { xdotool search --name 'sine vst3: Vexotune' >/dev/null 2>&1; }
+# 6b. Ardour's GUI under Xvfb, on copies of the session: a hook of ours (gui-preset-hook.lua, run
+# by Ardour on its GUI thread every 100 ms) loads presets the way Ardour's preset menus do, and
+# saves a user preset with Ardour's own "Save". Each load must return (a frozen GUI thread writes no
+# more markers, and the check's time-outs catch it), and one second later Ardour must hold the
+# preset's values and latency, with a factory preset not marked modified in the saved session.
+robot_held=("Low Limit=0.395833" "High Limit=0.75" Steps=0.225806 "Step Length=0.25" Glide=0 Grain=0.359793
+    Mix=1 latency=1298)
+doom_held=("Low Limit=0" "High Limit=0.5" Steps=0.096774 Mix=1 latency=3026)
+gui_session() { # name, steps (a Lua table), [--open-editor]: starts Ardour's GUI on a copy
+    gui="$work/gui-$1"
+    markers="$work/markers-$1"
+    mkdir -p "$markers"
+    cp -r "$session" "$gui"
+    python3 "$helpers/gui-setup.py" "$gui/hosts.ardour" "sine vst3" "$config" "$markers" "$2" ${3:-}
+    setsid timeout 120 ardour -a -n "$gui/hosts.ardour" >"$logs/ardour-gui-$1.log" 2>&1 &
+    gui_pid=$!
+    pids+=("$gui_pid")
+}
+gui_stop() {
+    kill -- "-$gui_pid" 2>/dev/null || true
+    wait "$gui_pid" 2>/dev/null || true
+}
+loads() { # tag: the load returned true
+    wait_for 15 test -s "$markers/$1.loaded" && [ "$(cat "$markers/$1.loaded")" = true ]
+}
+holds() { # tag, name=value ...: what Ardour held one second after the load
+    wait_for 5 test -e "$markers/$1.values" && values names "$markers/$1.values" "${@:2}"
+}
+unmodified() { # tag: the session saved then does not mark the preset modified
+    local flag
+    flag="$(python3 "$helpers/session-preset.py" "$gui/check-$1.ardour" "sine vst3")" || return 1
+    echo "hosts:   parameter-changed-since-last-preset=\"$flag\""
+    [ "$flag" = 0 ]
+}
+factory_check() { # tag, where, held values...
+    check "a factory preset loaded by Ardour, editor $2, returns" loads "$1"
+    check "Ardour holds its values and latency within 1 s (editor $2)" holds "$1" "${@:3}"
+    check "Ardour's session does not mark it modified (editor $2)" unmodified "$1"
+}
+
+# With the editor open, then closed (Ardour keeps the run loop it gave the editor).
+editor_open() { xdotool search --onlyvisible --name 'sine vst3: Vexotune' >/dev/null 2>&1; }
+gui_session open '{ {"wait","editor-open"},
+    {"load","Robot Stairs","factory-open"}, {"record","factory-open"}, {"save","Mine"},
+    {"load","Doom Drop","doom"}, {"record","doom"},
+    {"load","Mine","user-open"}, {"record","user-open"},
+    {"mark","close-editor"}, {"wait","editor-closed"},
+    {"load","Doom Drop","factory-closed"}, {"record","factory-closed"} }' --open-editor
 check "Ardour's GUI opens the session with the VST3's editor" wait_for 60 editor_open
 touch "$markers/editor-open"
-check "a preset chosen on Ardour's GUI thread, editor open, returns" eval \
-    'wait_for 20 test -s "$markers/loaded" && [ "$(cat "$markers/loaded")" = true ]'
-check "Ardour's GUI runs on after the preset" wait_for 20 test -e "$markers/alive"
-check "Ardour's GUI holds the preset's values" eval 'test -e "$markers/alive" && values names "$markers/alive" \
-    "Low Limit=0.395833" "High Limit=0.75" Steps=0.225806 "Step Length=0.25" Glide=0 Grain=0.359793 Mix=1'
+factory_check factory-open open "${robot_held[@]}"
+check "Ardour saves a user preset of the VST3" wait_for 10 test -s "$HOME/.vst3/presets/Kestrowe/Vexotune/Mine.vstpreset"
+check "a user preset saved by Ardour loads, editor open, without a freeze" loads user-open
+check "Ardour holds the user preset's values (editor open)" holds user-open "${robot_held[@]}"
+check "Ardour's session does not mark the user preset modified (editor open)" unmodified user-open
+if wait_for 10 test -e "$markers/close-editor"; then
+    window="$(xdotool search --onlyvisible --name 'sine vst3: Vexotune' | head -n 1)"
+    python3 "$helpers/close-window.py" "$window"
+fi
+check "the VST3's editor closes" wait_for 10 eval '! editor_open'
+touch "$markers/editor-closed"
+factory_check factory-closed closed "${doom_held[@]}"
+gui_stop
+
+# With the editor never opened: Ardour 7.3 then gives the plug-in no run loop.
+gui_session never '{ {"record","start"},
+    {"load","Doom Drop","factory-never"}, {"record","factory-never"},
+    {"load","Mine","user-never"}, {"record","user-never"} }'
+factory_check factory-never "never opened" "${doom_held[@]}"
+check "a user preset saved by Ardour loads, editor never opened, without a freeze" loads user-never
+check "Ardour holds the user preset's values (editor never opened)" holds user-never "${robot_held[@]}"
+gui_stop
 
 echo "hosts: Ardour crashed in $ardour_crashes of its export runs"
 echo "hosts: done in $((SECONDS - start)) s"

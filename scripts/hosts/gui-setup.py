@@ -1,21 +1,22 @@
 #!/usr/bin/env python3
-"""Sets up Ardour's GUI for the preset check.
+"""Sets up Ardour's GUI for the preset checks.
 
-  gui-setup.py SESSION.ardour TRACK CONFIG_DIR MARKER_DIR
+  gui-setup.py SESSION.ardour TRACK CONFIG_DIR MARKER_DIR STEPS [--open-editor]
 
-Marks the plug-in window of TRACK's first plug-in as open in the session (Ardour reopens it with
-the session, the plug-in's own editor), and writes CONFIG_DIR/ui_scripts: a Lua callback that
-Ardour's GUI runs every second (gui-preset-hook.lua, with MARKER_DIR filled in).
+With --open-editor, marks the plug-in window of TRACK's first plug-in as open in the session
+(Ardour reopens it with the session: the plug-in's own editor). Writes CONFIG_DIR/ui_scripts: a
+Lua callback that Ardour's GUI runs every 100 ms (gui-preset-hook.lua, with MARKER_DIR and STEPS,
+a Lua table of steps, filled in).
 """
 import base64
 import os
 import sys
 import xml.etree.ElementTree as ET
 
-# Ardour 7.3's LuaSignal list has 49 entries; LuaTimerS and LuaTimerDS are the 47th and 48th.
+# Ardour 7.3's LuaSignal list has 49 entries; LuaTimerDS (every 100 ms) is the 48th.
 # The hook's string is a std::bitset, the highest signal first.
 SIGNALS = 49
-TIMERS = (46, 47)
+TIMERS = (47,)
 
 
 def open_plugin_window(session, track):
@@ -39,10 +40,10 @@ def lua_string(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n") + '"'
 
 
-def write_hook(config_dir, marker_dir):
+def write_hook(config_dir, marker_dir, steps):
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "gui-preset-hook.lua")) as f:
-        factory = f.read().replace("@MARKERS@", marker_dir)
+        factory = f.read().replace("@MARKERS@", marker_dir).replace("@STEPS@", steps)
     # The state Ardour's LuaCallback restores: name, source, factory chunk, arguments.
     state = (f"s = {{}} s['n'] = 'Vexotune preset check' s['s'] = {lua_string(factory)} "
              f"s['f'] = {lua_string(factory)} s['a'] = {{}}")
@@ -57,5 +58,6 @@ def write_hook(config_dir, marker_dir):
 
 
 if __name__ == "__main__":
-    open_plugin_window(sys.argv[1], sys.argv[2])
-    write_hook(sys.argv[3], sys.argv[4])
+    if "--open-editor" in sys.argv[6:]:
+        open_plugin_window(sys.argv[1], sys.argv[2])
+    write_hook(sys.argv[3], sys.argv[4], sys.argv[5])
