@@ -102,6 +102,8 @@ HostCallbackGate::HostCallbackGate (juce::AudioProcessor& processorToGate) : pro
 
 HostCallbackGate::~HostCallbackGate()
 {
+    if (hostTimer != nullptr)
+        hostTimer->stop();
     cancelPendingUpdate();
 }
 
@@ -176,8 +178,10 @@ void HostCallbackGate::holdDetails (const ChangeDetails& details)
         return;
 
     heldDetails.fetch_or (bits);
+    if (hostTimer != nullptr && juce::MessageManager::existsAndIsCurrentThread()
+        && hostTimer->startOnce ([this] { handleAsyncUpdate(); }))
+        return;
     triggerAsyncUpdate(); // from any thread
-
 }
 
 bool HostCallbackGate::forgetHeldLatency()
@@ -209,6 +213,10 @@ void HostCallbackGate::announceParameterValues (juce::AudioProcessorListener* on
 
 void HostCallbackGate::handleAsyncUpdate()
 {
+    if (hostTimer != nullptr)
+        hostTimer->stop();
+    cancelPendingUpdate();
+
     // Only flags: the wrapper reads the latency (and whatever else they name) as it is now.
     if (const auto bits = heldDetails.exchange (0); bits != 0)
         tellEachAttached ([&] (juce::AudioProcessorListener& listener)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,14 +72,26 @@ public:
     // True while news waits to be handed on (for tests).
     bool isHoldingNews() const noexcept { return heldDetails.load() != 0; }
 
+    // A one-shot timer of the host's own event loop, where the host offers one (see Vst3HostLink).
+    struct HostTimer
+    {
+        virtual ~HostTimer() = default;
+        virtual bool startOnce (std::function<void()> onFire) = 0; // false when the host offers none
+        virtual void stop() = 0;
+    };
+
+    // Message thread; set to nullptr before the timer goes.
+    void setHostTimer (HostTimer* timer) noexcept { hostTimer = timer; }
+
 private:
     class StandIn;
 
-    // Hands on what was held back, on the message thread. The news is posted at once, inside the
-    // host's call: the host's event loop takes it in its next round, before anything the host
-    // queues after its call (such as deleting the plug-in; JUCE's VST3 hosting crashes if a
-    // plug-in's message is still waiting when it deletes the last instance). A timer would post
-    // it later, into the middle of whatever the host does next.
+    // Hands on what was held back, on the message thread. JUCE's VST3 hosting crashes if it deletes
+    // its last plug-in instance while a message of the plug-in's waits in its event loop. So the
+    // news follows on a timer of the host's own where it offers one (nothing of ours waits then),
+    // else it is posted at once, inside the host's call: the host's loop takes it in its next
+    // round, before what the host queues after its call. A timer of the plug-in's would post it
+    // later, into the middle of whatever the host does next.
     void handleAsyncUpdate() override;
     void holdDetails (const juce::AudioProcessorListener::ChangeDetails& details);
     bool forgetHeldLatency(); // true if one was held
@@ -90,6 +103,7 @@ private:
 
     std::atomic<int> heldDetails { 0 }; // ChangeDetails as bits, see the .cpp
     std::atomic<bool> hostReadsLatency { false };
+    HostTimer* hostTimer = nullptr; // message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostCallbackGate)
 };

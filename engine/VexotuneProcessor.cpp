@@ -22,6 +22,8 @@ VexotuneProcessor::VexotuneProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Vexotune", createLayout())
 {
+    hostCallbackGate.setHostTimer (&vst3HostLink);
+
     namespace id = ParameterIDs;
     wheelValue = parameters.getRawParameterValue (id::wheel);
     lowLimitValue = parameters.getRawParameterValue (id::lowLimit);
@@ -61,6 +63,8 @@ VexotuneProcessor::VexotuneProcessor()
 VexotuneProcessor::~VexotuneProcessor()
 {
     stopTimer();
+    hostCallbackGate.setHostTimer (nullptr); // the link goes before the gate
+    vst3HostLink.stop();
 
     for (auto* parameter : getParameters())
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))

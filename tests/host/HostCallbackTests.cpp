@@ -26,8 +26,9 @@ std::string describe (const std::vector<test::HandlerCall>& calls)
 }
 
 // The plug-in's message thread is this test's thread: the host is created, called and its run
-// loop run here, as on a DAW's GUI thread.
-class HostCallbacks : public ::testing::Test
+// loop run here, as on a DAW's GUI thread. With run-loop timers offered (as JUCE's VST3 hosting
+// does: the plug-in's news follows on them) and without (Ardour 7.3's context: posted messages).
+class HostCallbacks : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
@@ -60,10 +61,17 @@ protected:
         EXPECT_TRUE (inside.empty()) << "called back from inside the host's call:\n" << describe (inside);
     }
 
-    test::Vst3InterfaceHost host { bundle };
+    static test::HostOptions options()
+    {
+        test::HostOptions chosen;
+        chosen.runLoopTimers = GetParam();
+        return chosen;
+    }
+
+    test::Vst3InterfaceHost host { bundle, options() };
 };
 
-TEST_F (HostCallbacks, AProgramChosenByTheHostIsToldAsValuesOnceTheCallHasReturned)
+TEST_P (HostCallbacks, AProgramChosenByTheHostIsToldAsValuesOnceTheCallHasReturned)
 {
     ASSERT_NE (host.programParameter(), Steinberg::Vst::kNoParamId);
     const auto ids = host.parameterIDs();
@@ -95,7 +103,7 @@ TEST_F (HostCallbacks, AProgramChosenByTheHostIsToldAsValuesOnceTheCallHasReturn
     }
 }
 
-TEST_F (HostCallbacks, ARestoredLatencyIsToldAfterTheRestoreAndANewRateOneInsideSetActive)
+TEST_P (HostCallbacks, ARestoredLatencyIsToldAfterTheRestoreAndANewRateOneInsideSetActive)
 {
     const auto grain = host.parameterID ("Grain");
     ASSERT_NE (grain, Steinberg::Vst::kNoParamId);
@@ -129,6 +137,8 @@ TEST_F (HostCallbacks, ARestoredLatencyIsToldAfterTheRestoreAndANewRateOneInside
     EXPECT_GT (host.latency(), longLatency);
     EXPECT_TRUE (host.received ("restartComponent", kLatencyChanged)) << describe (host.calls);
 }
+INSTANTIATE_TEST_SUITE_P (WithAndWithoutRunLoopTimers, HostCallbacks, ::testing::Bool());
+
 // Ardour reads the latency itself once it has activated the plug-in, and re-activates the plug-in,
 // from inside the call, when told of a new one: told nothing inside setActive, it still finds the
 // new rate's latency.

@@ -42,6 +42,14 @@ std::vector<float> normalisedValues (juce::AudioPluginInstance& plugin)
     return values;
 }
 
+// After a host's program change the host re-reads the values on a timer of its own run loop:
+// lets the message loop run until it holds `expected`, for up to half a second.
+void letTheHostCatchUp (juce::AudioPluginInstance& plugin, const std::vector<float>& expected)
+{
+    for (int waited = 0; waited < 500 && normalisedValues (plugin) != expected; waited += 5)
+        test::letMessagesRun (5);
+}
+
 void expectSameValues (juce::AudioPluginInstance& plugin, const std::vector<float>& expected, const juce::String& when)
 {
     const auto& parameters = plugin.getParameters();
@@ -89,6 +97,8 @@ TEST (HostStress, SwitchesComeBackExactlyAfterAStateRestoreOrProgramChange)
             reference->setCurrentProgram (program);
         });
         test::letMessagesRun (0);
+        for (int waited = 0; waited < 500 && normalisedValues (*plugin) != normalisedValues (*reference); waited += 5)
+            test::letMessagesRun (5); // the host re-reads the values on a timer of its run loop
         expectSameValues (*plugin, normalisedValues (*reference), "program " + juce::String (program));
     }
     unload (reference);
@@ -149,9 +159,9 @@ TEST (HostStress, EveryProgramChangeLandsWhileAudioRunsAndTheHostQueuesEdits)
     std::vector<std::vector<float>> programValues;
     for (int program = 0; program < reference->getNumPrograms(); ++program)
     {
-        // The host hears of the new values once its call has returned.
+        // The host hears of the new values once its call has returned, on a timer of its run loop.
         test::onMessageThread ([&] { reference->setCurrentProgram (program); });
-        test::letMessagesRun (0);
+        test::letMessagesRun (50);
         programValues.push_back (normalisedValues (*reference));
     }
     unload (reference);
@@ -180,6 +190,7 @@ TEST (HostStress, EveryProgramChangeLandsWhileAudioRunsAndTheHostQueuesEdits)
         test::onMessageThread ([&] { plugin->setCurrentProgram (program); });
         audio.waitForBlocks (2);
         test::letMessagesRun (0);
+        letTheHostCatchUp (*plugin, programValues[(size_t) program]);
         audio.waitForBlocks (2);
 
         expectSameValues (*plugin, programValues[(size_t) program],

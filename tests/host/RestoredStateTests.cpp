@@ -137,7 +137,7 @@ TEST_F (RestoredState, EachParameterSetThenTheStateRestoredReadsBackTheRestoredV
             EXPECT_FLOAT_EQ (readBack, start.values[(size_t) index])
                 << parameter->getName (64) << " not restored at once, round " << round;
 
-            test::letMessagesRun (5);
+            test::letMessagesRun (20); // news follows on a timer of the host's run loop
             HostView later;
             test::onMessageThread ([&] { later = view(); });
             const auto wrong = differences (start, later);

@@ -37,12 +37,12 @@ Interface* queryFrom (FUnknown* object)
 } // namespace
 
 //==============================================================================
-// The host context: the application, and the run loop a Linux plug-in registers its
+// The host context: the application, and the run loop a Linux plug-in registers its timers and
 // descriptors with.
 class Vst3InterfaceHost::Context final : public Vst::IHostApplication, public Linux::IRunLoop
 {
 public:
-    explicit Context (std::string hostName) : name (std::move (hostName)) {}
+    Context (std::string hostName, bool offerTimers) : name (std::move (hostName)), timersOffered (offerTimers) {}
 
     VEXOTUNE_TEST_NO_REFCOUNT
 
@@ -87,28 +87,62 @@ public:
         return kResultOk;
     }
 
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kNotImplemented; }
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kNotImplemented; }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        if (! timersOffered)
+            return kNotImplemented;
+        if (handler == nullptr || milliseconds == 0)
+            return kInvalidArgument;
+        timers.push_back ({ handler, milliseconds, juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds });
+        return kResultOk;
+    }
 
-    // One round: waits up to `timeoutMs` for a descriptor, then calls the handlers of the ready ones.
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (std::remove_if (timers.begin(), timers.end(), [handler] (auto& t) { return t.handler == handler; }), timers.end());
+        return kResultOk;
+    }
+
+    // One round: waits up to `timeoutMs` for a descriptor, calls the handlers of the ready ones,
+    // then the timers that are due (a handler may unregister itself or another).
     void runOnce (int timeoutMs)
     {
         std::vector<pollfd> fds;
         for (auto& h : handlers)
             fds.push_back ({ h.second, POLLIN, 0 });
-        if (fds.empty() || poll (fds.data(), (nfds_t) fds.size(), timeoutMs) <= 0)
-            return;
+        if (poll (fds.data(), (nfds_t) fds.size(), timeoutMs) > 0)
+        {
+            const auto ready = handlers;
+            for (size_t i = 0; i < fds.size(); ++i)
+                if ((fds[i].revents & POLLIN) != 0)
+                    ready[i].first->onFDIsSet (ready[i].second);
+        }
 
-        const auto ready = handlers;
-        for (size_t i = 0; i < fds.size(); ++i)
-            if ((fds[i].revents & POLLIN) != 0)
-                ready[i].first->onFDIsSet (ready[i].second);
+        const auto now = juce::Time::getMillisecondCounter();
+        for (const auto& timer : std::vector<Timer> (timers))
+        {
+            auto registered = std::find_if (timers.begin(), timers.end(), [&] (auto& t) { return t.handler == timer.handler; });
+            if (registered != timers.end() && now >= registered->due)
+            {
+                registered->due = now + registered->interval;
+                timer.handler->onTimer();
+            }
+        }
     }
 
 private:
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        Linux::TimerInterval interval;
+        juce::uint32 due;
+    };
+
     std::string name;
+    bool timersOffered;
     IPtr<Vst::HostApplication> application { owned (new Vst::HostApplication()) };
     std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+    std::vector<Timer> timers;
 };
 
 //==============================================================================
@@ -225,7 +259,7 @@ public:
 
 //==============================================================================
 Vst3InterfaceHost::Vst3InterfaceHost (const juce::File& bundle, HostOptions options)
-    : context (std::make_unique<Context> (options.name)), handler (std::make_unique<Handler> (*this))
+    : context (std::make_unique<Context> (options.name, options.runLoopTimers)), handler (std::make_unique<Handler> (*this))
 {
     const auto binary = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
     module = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);

@@ -36,6 +36,7 @@ struct HostOptions
 {
     std::string name = "Vexotune test host";  // what the host calls itself (IHostApplication)
     bool handlerBeforeConnecting = false;      // most hosts set the component handler after
+    bool runLoopTimers = true;                 // JUCE's hosting offers them, Ardour 7.3's context not
 };
 
 class Vst3InterfaceHost
