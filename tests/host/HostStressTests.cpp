@@ -89,8 +89,14 @@ TEST (HostStress, SwitchesComeBackExactlyAfterAStateRestoreOrProgramChange)
     ASSERT_NE (reference, nullptr);
     for (const int program : { 1, 7, 0 })
     {
-        for (const auto* id : switchIDs)
-            index.find (id)->parameter->setValueNotifyingHost (0.63f);
+        // On the message thread, so that these edits reach the plug-in before the program change:
+        // from another thread JUCE's hosting queues them for its next timer, after it, and then
+        // they rightly win.
+        test::onMessageThread ([&]
+        {
+            for (const auto* id : switchIDs)
+                index.find (id)->parameter->setValueNotifyingHost (0.63f);
+        });
         test::onMessageThread ([&]
         {
             plugin->setCurrentProgram (program);
