@@ -7,6 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VEXOTUNE_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup-bench.sh"   # the benchmarks are built by default
 
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -5,7 +5,6 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VEXOTUNE_BUILD_DIR:-$root/build}"
 
-bash "$root/scripts/setup-bench.sh"   # the suite runs a short benchmark smoke test
 # The suite runs Steinberg's VST3 validator on the built bundle.
 validator="$(bash "$root/scripts/setup-validator.sh")"
 bash "$root/scripts/build.sh"

@@ -50,6 +50,19 @@ void letTheHostCatchUp (juce::AudioPluginInstance& plugin, const std::vector<flo
         test::letMessagesRun (5);
 }
 
+// JUCE's hosting hands the plug-in's output parameter changes on to its edit controller on a 60 Hz
+// timer. A program change before that tick would be undone by the host itself, with the older
+// values it still holds; a person's program changes are further apart than that. Like a host saving
+// its project, reading the state hands them on at once.
+void forwardTheOutputChanges (juce::AudioPluginInstance& plugin)
+{
+    test::onMessageThread ([&]
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+    });
+}
+
 void expectSameValues (juce::AudioPluginInstance& plugin, const std::vector<float>& expected, const juce::String& when)
 {
     const auto& parameters = plugin.getParameters();
@@ -187,7 +200,7 @@ TEST (HostStress, EveryProgramChangeLandsWhileAudioRunsAndTheHostQueuesEdits)
             for (int i = 0; i < 4; ++i)
                 parameters[random.nextInt (ownParameters)]->setValueNotifyingHost (random.nextFloat());
         });
-        audio.waitForBlocks (1);
+        audio.waitForBlocks (2); // the block under way may have started before the edits
 
         // ...then changes the program on the message thread while audio keeps running.
         // Another program each time: JUCE's VST3 wrapper passes a program on only when it differs
@@ -198,6 +211,7 @@ TEST (HostStress, EveryProgramChangeLandsWhileAudioRunsAndTheHostQueuesEdits)
         test::letMessagesRun (0);
         letTheHostCatchUp (*plugin, programValues[(size_t) program]);
         audio.waitForBlocks (2);
+        forwardTheOutputChanges (*plugin);
 
         expectSameValues (*plugin, programValues[(size_t) program],
                           "change " + juce::String (change) + " to " + juce::String (program) + " from " + juce::String (previous));
