@@ -1,5 +1,6 @@
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 GCC (posix threads, for std::thread).
-# A portability check only: Windows builds that ship are made with MSVC.
+# The Windows check and the Windows packages (scripts/package.sh) are built with it; the project
+# also builds with MSVC.
 #
 # VEXOTUNE_MINGW_ROOT: an unpacked mingw-w64-x86-64-dev newer than the installed one (Direct2D's
 # d2d1_3.h, which JUCE 8 needs, came with mingw-w64 12); its headers, start-up objects and import

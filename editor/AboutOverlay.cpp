@@ -31,7 +31,7 @@ juce::String AboutOverlay::creditLine()
    #else
     const char* formats = "VST3 / Standalone";
    #endif
-    return juce::String ("v1.1.1   ") + formats + "   Created by @Kestrowe";
+    return juce::String ("v") + JucePlugin_VersionString + "   " + formats + "   Created by @Kestrowe";
 }
 
 juce::Font AboutOverlay::helpFont()

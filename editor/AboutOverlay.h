@@ -11,7 +11,8 @@ public:
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override { setVisible (false); }
 
-    // "v1.1.1   VST3 / LV2 / Standalone   Created by @Kestrowe": the formats this build ships.
+    // "v1.1.1   VST3 / LV2 / Standalone   Created by @Kestrowe": the project's version and the
+    // formats this build ships.
     static juce::String creditLine();
 
     // The help lines, each a label padded to 17 characters and its text.

@@ -18,6 +18,7 @@ packages=(
     xdotool # the Standalone window test drives the pointer like a person
     lilv-utils # lv2ls and lv2info check the built LV2 bundle as LV2 hosts read it
     liblilv-dev # a small LV2 host of our own reads what the plug-in tells its host
+    man-db # the package check renders the renderer's man page
 )
 
 # shellcheck source=lib/apt.sh

@@ -3,9 +3,12 @@
 # Windows with mingw-w64 (scripts/setup-windows.sh sets it up), then under wine
 #   1. runs Steinberg's validator, built for Windows, on the bundle: plain and extensive (-e);
 #   2. renders the demo phrase through the Windows VST3 with the Windows renderer and compares the
-#      result with the Linux renderer's through the Linux VST3, sample by sample.
-# Windows builds that ship are made with MSVC; this check catches Windows-only code that does not
-# compile, wrong platform conditionals and Windows path handling.
+#      result with the Linux renderer's through the Linux VST3, sample by sample;
+#   3. checks the editor (scripts/windows/editor-checks.sh) and the installer made by
+#      scripts/package.sh (scripts/windows/install-checks.sh).
+# The released Windows files are this cross build (scripts/package.sh); the check catches Windows-only
+# code that does not compile, wrong platform conditionals and Windows path handling, and proves the
+# installer.
 #   VEXOTUNE_BUILD_DIR      the Linux build (default build/), for the reference render
 #   VEXOTUNE_WIN_BUILD_DIR  the Windows build (default build-win/)
 #   --skip-setup            leave out scripts/setup-windows.sh (the test suite has run it)
@@ -29,28 +32,10 @@ source "$root/scripts/lib/display.sh"
 export WINEPREFIX="$winbuild/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no prompts for .NET or Gecko
-mkdir -p "$winbuild"
 start=$SECONDS
 
-# The cross build: the plug-in's JUCE is the patched copy, its image libraries the Windows ones.
-if [ ! -f "$winbuild/build.ninja" ]; then
-    nice -n 10 cmake -S "$root" -B "$winbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/MingwToolchain.cmake" \
-        "-DVEXOTUNE_MINGW_ROOT=$deps/win-mingw-w64" \
-        "-DVEXOTUNE_MINGW_PREFIX=$deps/win-libs" \
-        "-DPKG_CONFIG_EXECUTABLE=$deps/win-libs/bin/x86_64-w64-mingw32-pkg-config" \
-        "-DVEXOTUNE_JUCE_DIR=$deps/win-juce-8.0.6+ds" \
-        -DVEXOTUNE_BUILD_TESTS=OFF -DVEXOTUNE_BUILD_BENCH=OFF >"$winbuild/configure.log" 2>&1 || {
-        echo "windows: configuring the cross build failed (log: $winbuild/configure.log)" >&2
-        exit 1
-    }
-fi
-if ! nice -n 10 cmake --build "$winbuild" -j "$jobs" --target Vexotune_VST3 Vexotune_Standalone vexotune-render \
-    >"$winbuild/build.log" 2>&1; then
-    grep -E ' error:|FAILED:' "$winbuild/build.log" | head -n 40 >&2 || true
-    echo "windows: the cross build failed (log: $winbuild/build.log)" >&2
-    exit 1
-fi
+source "$root/scripts/lib/windows-build.sh"
+windows_cross_build Vexotune_VST3 Vexotune_Standalone vexotune-render || exit 1
 echo "windows: cross build done in $((SECONDS - start)) s"
 
 bundle="$winbuild/Vexotune_artefacts/Release/VST3/Vexotune.vst3"
@@ -80,9 +65,9 @@ start_display "$winbuild/xvfb.log" 2560x1440x24 || { echo "windows: Xvfb did not
 trap 'wineserver -k 2>/dev/null || true; kill "$display_pid" 2>/dev/null || true' EXIT
 
 # Steinberg's validator under wine, with the bundle's Windows path.
-run_validator() {
-    local log="$winbuild/validator$1.log" summary
-    wine "$validator" $1 "$(winepath -w "$bundle")" >"$log" 2>&1 || {
+run_validator() { # option ("" or -e), and the bundle (default: the built one)
+    local log="$winbuild/validator$1${2:+-installed}.log" summary
+    wine "$validator" $1 "$(winepath -w "${2:-$bundle}")" >"$log" 2>&1 || {
         echo "windows: the validator exited with an error (log: $log)" >&2
         tail -n 20 "$log" >&2
         return 1
@@ -151,6 +136,9 @@ check "a host state saved on Windows loads on Linux to the same settings, and ba
 # The editor on Windows code: drawn, compared with the Linux editor, used with the pointer, and
 # user presets saved through it.
 source "$root/scripts/windows/editor-checks.sh"
+
+# The installer, as a user runs it: silent install, install over it, uninstall.
+source "$root/scripts/windows/install-checks.sh"
 wineserver -k 2>/dev/null || true
 
 echo "windows: done in $((SECONDS - start)) s"

@@ -195,11 +195,13 @@ TEST_F (AboutSheetTest, TheLongestHelpLineIsDrawnWholeInTheEditor)
     });
 }
 
-TEST (AboutSheet, TheCreditLineNamesTheFormatsThisBuildShips)
+TEST (AboutSheet, TheCreditLineGivesTheVersionAndTheFormatsThisBuildShips)
 {
     // The Linux build ships the VST3, the LV2 and the Standalone; there is no AU.
+    const auto version = juce::String ("v") + VEXOTUNE_PROJECT_VERSION + "   ";
+    EXPECT_TRUE (AboutOverlay::creditLine().startsWith (version)) << AboutOverlay::creditLine();
     auto formats = juce::StringArray::fromTokens (
-        AboutOverlay::creditLine().fromFirstOccurrenceOf ("v1.1.1   ", false, false).upToFirstOccurrenceOf ("   ", false, false), " /", "");
+        AboutOverlay::creditLine().fromFirstOccurrenceOf (version, false, false).upToFirstOccurrenceOf ("   ", false, false), " /", "");
     formats.removeEmptyStrings();
     EXPECT_EQ (formats.joinIntoString (","), "VST3,LV2,Standalone") << AboutOverlay::creditLine();
     EXPECT_TRUE (AboutOverlay::creditLine().endsWith ("   Created by @Kestrowe"));

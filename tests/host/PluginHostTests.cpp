@@ -51,7 +51,7 @@ TEST_F (HostedPluginTest, Identity)
     const auto description = plugin->getPluginDescription();
     EXPECT_EQ (description.name, "Vexotune");
     EXPECT_EQ (description.manufacturerName, "Kestrowe");
-    EXPECT_EQ (description.version, "1.1.1");
+    EXPECT_EQ (description.version, VEXOTUNE_PROJECT_VERSION);
     EXPECT_EQ (description.category, "Fx|Pitch Shift");
     EXPECT_FALSE (description.isInstrument);
     EXPECT_FALSE (plugin->acceptsMidi());

@@ -1,7 +1,8 @@
 # Installs the built plug-ins with `cmake --install` into a prefix, makes the Debian package with
 # CPack, checks its contents with dpkg-deb, then installs and removes it with dpkg into a folder
 # of its own (its own dpkg database, never the real system's). Copies only what the build made.
-#   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch folder> -DURI=<LV2 URI> -P CheckInstallAndPackage.cmake
+#   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch folder> -DURI=<LV2 URI> -DVERSION=<project version>
+#         -P CheckInstallAndPackage.cmake
 
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -22,7 +23,11 @@ set(installed_files
     lib/lv2/Vexotune.lv2/ui.ttl
     bin/Vexotune
     share/applications/vexotune.desktop
-    share/icons/hicolor/scalable/apps/vexotune.svg)
+    share/icons/hicolor/scalable/apps/vexotune.svg
+    bin/vexotune-render
+    share/man/man1/vexotune-render.1.gz
+    share/doc/vexotune/copyright
+    share/doc/vexotune/THIRD-PARTY-NOTICES.txt)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 
@@ -42,6 +47,31 @@ foreach(line IN ITEMS "Type=Application" "Exec=Vexotune" "Icon=vexotune" "Catego
     endif()
 endforeach()
 
+# The renderer's man page renders, and the copyright file is Debian's machine-readable one with the
+# license in full.
+set(ENV{MANWIDTH} 100)
+set(ENV{LC_ALL} C.UTF-8)
+run(man -l "${prefix}/share/man/man1/vexotune-render.1.gz")
+foreach(text IN ITEMS "vexotune-render - process audio files through the Vexotune" "--list-presets" "Vexotune ${VERSION}")
+    string(FIND "${output}" "${text}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "the man page lacks '${text}':\n${output}")
+    endif()
+endforeach()
+file(READ "${prefix}/share/doc/vexotune/copyright" copyright)
+foreach(text IN ITEMS "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+                      "\nLicense: AGPL-3+\n" "GNU AFFERO GENERAL PUBLIC LICENSE\n" "\n .\n"
+                      "END OF TERMS AND CONDITIONS\n")
+    string(FIND "${copyright}" "${text}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "the copyright file lacks '${text}'")
+    endif()
+endforeach()
+# Every paragraph starts with a field; every other line is a field or indented.
+if(copyright MATCHES "\n\n[^A-Z]" OR copyright MATCHES "\n[^ A-Z\n]")
+    message(FATAL_ERROR "the copyright file has a line that is neither a field nor a field's text")
+endif()
+
 # The installed LV2 bundle is found where hosts look for it.
 set(ENV{LV2_PATH} "${prefix}/lib/lv2")
 run(lv2ls)
@@ -58,7 +88,7 @@ if(NOT count EQUAL 1)
 endif()
 
 run(dpkg-deb --field "${packages}" Package Version Architecture Section Depends)
-foreach(field IN ITEMS "Package: vexotune" "Version: 1.1.1" "Architecture: amd64" "Section: sound" "Depends: .*libc6")
+foreach(field IN ITEMS "Package: vexotune" "Version: ${VERSION}" "Architecture: amd64" "Section: sound" "Depends: .*libc6")
     if(NOT output MATCHES "${field}")
         message(FATAL_ERROR "the package's control lacks '${field}':\n${output}")
     endif()

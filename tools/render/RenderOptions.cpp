@@ -51,12 +51,14 @@ juce::String renderUsage()
            "  --no-compensation  keep the plug-in's latency in the       --no-compensation\n"
            "                     output (by default it lines up with the input, as in a DAW)\n"
            "  --plugin PATH      the Vexotune.vst3 or Vexotune.lv2       --plugin ~/.lv2/Vexotune.lv2\n"
-           "                     bundle to load (stereo only through the LV2)\n"
+           "                     bundle to load (stereo only through the LV2); without it, the\n"
+           "                     Vexotune.vst3 beside this program, else the installed one\n"
            "  --list-params      list the parameters: ID, name, range,   --list-params\n"
            "                     default\n"
            "  --list-presets     list the factory presets and the user   --list-presets\n"
            "                     preset files\n"
            "  --quiet            print nothing but errors                --quiet\n"
+           "  --version          the version                             --version\n"
            "  --help, -h         this text                               --help\n"
            "\n"
            "The progress bar is drawn only when stderr is a terminal.\n"
@@ -67,14 +69,34 @@ juce::String renderUsage()
            "  vexotune-render stems/ rendered/ --state song.vststate --quiet\n");
 }
 
+std::vector<juce::File> pluginBundleCandidates()
+{
+    const auto programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    std::vector<juce::File> candidates { programFolder.getChildFile ("Vexotune.vst3") }; // an unpacked archive
+   #ifdef VEXOTUNE_BUILT_VST3_FROM_PROGRAM
+    candidates.push_back (programFolder.getChildFile (VEXOTUNE_BUILT_VST3_FROM_PROGRAM)); // the build's own
+   #endif
+   #if JUCE_WINDOWS
+    candidates.push_back (juce::File::getSpecialLocation (juce::File::windowsLocalAppData)
+                              .getChildFile ("Programs\\Common\\VST3\\Vexotune.vst3"));
+    const auto common = juce::SystemStats::getEnvironmentVariable ("CommonProgramFiles", {});
+    const juce::File commonFiles (juce::File::isAbsolutePath (common) ? common : "C:\\Program Files\\Common Files");
+    candidates.push_back (commonFiles.getChildFile ("VST3\\Vexotune.vst3"));
+   #else
+    candidates.push_back (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Vexotune.vst3"));
+    candidates.push_back (juce::File ("/usr/local/lib/vst3/Vexotune.vst3"));
+    candidates.push_back (juce::File ("/usr/lib/vst3/Vexotune.vst3"));
+   #endif
+    return candidates;
+}
+
 juce::File defaultPluginBundle()
 {
-   #ifdef VEXOTUNE_BUILT_VST3
-    const juce::File built (VEXOTUNE_BUILT_VST3);
-    if (built.isDirectory())
-        return built;
-   #endif
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Vexotune.vst3");
+    const auto candidates = pluginBundleCandidates();
+    for (const auto& candidate : candidates)
+        if (candidate.isDirectory())
+            return candidate;
+    return candidates.back();
 }
 
 namespace
@@ -145,7 +167,8 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
                                                    { "--list-params", &options.listParameters },
                                                    { "--list-presets", &options.listPresets },
                                                    { "--no-compensation", &noCompensation },
-                                                   { "--play", &options.play }, { "--quiet", &options.quiet } };
+                                                   { "--play", &options.play }, { "--quiet", &options.quiet },
+                                                   { "--version", &options.showVersion } };
     static const juce::StringArray valueOptions { "--set", "--block", "--bits", "--bpm", "--preset",
                                                   "--plugin", "--state", "--save-state" };
     juce::StringArray positional;
@@ -183,7 +206,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
     if (options.plugin == juce::File())
         options.plugin = defaultPluginBundle();
 
-    if (options.showHelp || options.listParameters || options.listPresets)
+    if (options.showHelp || options.showVersion || options.listParameters || options.listPresets)
         return options;
 
     if (positional.size() != 2)

@@ -24,6 +24,7 @@ struct RenderOptions
     bool listPresets = false;
     bool quiet = false;            // nothing but errors: no progress bar, no summary
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 // Parses the command line (without the program name). On failure returns nothing and says why.
@@ -31,6 +32,10 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
 
 juce::String renderUsage();
 
-// The plug-in bundle to load when --plugin is not given: the freshly built one if it exists,
-// else the installed one in ~/.vst3.
+// Where the plug-in bundle is looked for when --plugin is not given, in order: beside the program
+// (an unpacked archive), the build's own (a developer's build), then the folders the VST3 format
+// names for one user and for all users.
+std::vector<juce::File> pluginBundleCandidates();
+
+// The first of those that exists; the last (the all-users folder) when none does.
 juce::File defaultPluginBundle();

@@ -149,6 +149,12 @@ int run (const juce::StringArray& arguments)
     if (! options)
         return fail (error + "\n\n" + renderUsage());
 
+    if (options->showVersion)
+    {
+        std::printf ("vexotune-render %s\n", VEXOTUNE_VERSION);
+        return exitOk;
+    }
+
     if (options->showHelp)
     {
         std::printf ("%s", renderUsage().toRawUTF8());
