@@ -1,6 +1,7 @@
 #include "editor/Drawing.h"
 
 #include "editor/Palette.h"
+#include "editor/SoftwareDrawing.h"
 
 #include <cstring>
 
@@ -176,16 +177,6 @@ void drawCachedText (CachedLayer& cache, juce::Graphics& g, juce::Component& com
     });
 
     cache.draw (g);
-}
-
-bool softwareRendererRequested()
-{
-   #if JUCE_WINDOWS
-    static const bool requested = juce::SystemStats::getEnvironmentVariable ("VEXOTUNE_SOFTWARE_RENDERER", {}) == "1";
-    return requested;
-   #else
-    return false;
-   #endif
 }
 
 juce::Image makeEditorImage (int width, int height)

@@ -26,11 +26,6 @@ inline constexpr float wholePixelNudge = 1.0f / 64.0f;
 // at `scale` pixels per unit: the window draws its top-level component from a whole pixel.
 juce::Point<float> subpixelOffset (const juce::Component& component, float scale);
 
-// Whether the user asked for JUCE's software renderer (VEXOTUNE_SOFTWARE_RENDERER=1, Windows
-// only): for systems whose Direct2D draws nothing, such as wine. The editor's window then uses it,
-// and every image the editor draws into is a plain software image rather than a Direct2D one.
-bool softwareRendererRequested();
-
 // An ARGB image the editor draws into and copies to the screen, of the kind its renderer wants.
 juce::Image makeEditorImage (int width, int height);
 

@@ -1,5 +1,11 @@
 #include "editor/Palette.h"
 
+#if JucePlugin_Build_Standalone
+ #include <juce_audio_utils/juce_audio_utils.h>
+ #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+ #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#endif
+
 #include <cmath>
 
 namespace palette
@@ -91,10 +97,33 @@ juce::PropertiesFile::Options sharedSettingsOptions()
     return options;
 }
 
+namespace
+{
+// JUCE's Standalone keeps its own settings (audio device, last state) in a file that on Windows is
+// this very one. Two copies in one process would each write back the other's older values when
+// they save (a theme chosen, then lost when the Standalone quits): there, share the Standalone's.
+juce::PropertiesFile* standaloneSettingsInTheSameFile()
+{
+   #if JucePlugin_Build_Standalone
+    if (auto* holder = juce::StandalonePluginHolder::getInstance())
+        if (auto* file = dynamic_cast<juce::PropertiesFile*> (holder->settings.get()))
+            if (file->getFile() == sharedSettingsOptions().getDefaultFile())
+                return file;
+   #endif
+    return nullptr;
+}
+} // namespace
+
 juce::PropertiesFile& getSharedSettings()
 {
-    static juce::PropertiesFile settings (sharedSettingsOptions());
-    return settings;
+    static juce::PropertiesFile* const settings = []
+    {
+        if (auto* standalones = standaloneSettingsInTheSameFile())
+            return standalones;
+        static juce::PropertiesFile own (sharedSettingsOptions());
+        return &own;
+    }();
+    return *settings;
 }
 
 void selectTheme (int index)

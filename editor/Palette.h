@@ -43,7 +43,8 @@ void selectTheme (int index);
 // Applies the theme named in the settings file; only the first call in the process reads it.
 void loadThemeFromSettings();
 
-// The process-wide settings file (Vexotune/Vexotune.settings in the user's settings folder).
+// The process-wide settings file (Vexotune/Vexotune.settings in the user's settings folder; in the
+// Standalone on Windows, where JUCE's Standalone keeps its settings in the same file, its object).
 juce::PropertiesFile& getSharedSettings();
 juce::PropertiesFile::Options sharedSettingsOptions();
 

@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
+#include "editor/SoftwareDrawing.h"
 
 namespace
 {
@@ -32,12 +33,19 @@ juce::PopupMenu ThemeButton::buildMenu()
     const auto& themes = getThemes();
     for (int i = 0; i < (int) themes.size(); ++i)
         menu.addItem (i + 1, themes[(size_t) i].name, true, i == currentTheme);
+    if (softwareDrawingOffered())
+    {
+        menu.addSeparator();
+        menu.addItem (softwareDrawingItem, "Software drawing", true, softwareDrawingChosen());
+    }
     return menu;
 }
 
 void ThemeButton::handleMenuResult (int result)
 {
-    if (result > 0)
+    if (result == softwareDrawingItem)
+        chooseSoftwareDrawing (! softwareDrawingChosen());
+    else if (result > 0)
         selectTheme (result - 1);
 }
 

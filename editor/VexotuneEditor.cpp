@@ -1,6 +1,7 @@
 #include "editor/VexotuneEditor.h"
 
 #include "editor/Palette.h"
+#include "editor/SoftwareDrawing.h"
 
 namespace
 {
@@ -76,10 +77,21 @@ void VexotuneEditor::paint (juce::Graphics& g)
 
 void VexotuneEditor::parentHierarchyChanged()
 {
+    applyRendererChoice();
+}
+
+void VexotuneEditor::applyRendererChoice()
+{
+    softwareDrawingGenerationSeen = softwareDrawingGeneration.load();
    #if JUCE_WINDOWS
-    // Where Direct2D draws nothing (wine), JUCE's software renderer still does.
-    if (auto* peer = getPeer(); peer != nullptr && peer->getCurrentRenderingEngine() != 0 && softwareRendererRequested())
-        peer->setCurrentRenderingEngine (0);
+    // Where Direct2D draws nothing (wine), JUCE's software renderer (engine 0) still does; the
+    // window's own engine (Direct2D, the last) otherwise.
+    if (auto* peer = getPeer())
+    {
+        const int wanted = softwareRendererRequested() ? 0 : peer->getAvailableRenderingEngines().size() - 1;
+        if (wanted >= 0 && peer->getCurrentRenderingEngine() != wanted)
+            peer->setCurrentRenderingEngine (wanted);
+    }
    #endif
 }
 
@@ -112,6 +124,8 @@ void VexotuneEditor::onVBlank (double timeStamp)
 
     lastFrameTime = timeStamp;
     paintSecondsSinceFrame = 0.0;
+    if (softwareDrawingGeneration.load() != softwareDrawingGenerationSeen)
+        applyRendererChoice(); // chosen in this window's menu or another's
     content.tick (dt);
 }
 

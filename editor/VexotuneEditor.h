@@ -152,10 +152,14 @@ public:
     void onVBlank (double timeStamp);
 
 private:
+    // Puts the window on the renderer the user chose ("Software drawing", Windows only).
+    void applyRendererChoice();
+
     VexotuneProcessor& vexotuneProcessor; // the base class keeps a plain AudioProcessor&
     VexoLookAndFeel lookAndFeel;
     Content content;
     juce::VBlankAttachment vblank;
+    int softwareDrawingGenerationSeen = 0;
     double lastFrameTime = 0.0;
     double paintSecondsSinceFrame = 0.0; // the canvas's paints since the last frame
     bool ready = false;

@@ -24,6 +24,8 @@ spread() { # image, crop geometry: the standard deviation of its pixels there, 0
 rmse() { # image a, image b: how far apart they are, 0 … 1
     compare -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
 }
+# The Windows Standalone's window (the only window named so while no Linux one is open).
+windows_window() { xdotool search --onlyvisible --name '^Vexotune$' 2>/dev/null | head -n 1; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 press_in() { # window, x, y on its 1120 x 700 canvas: the real pointer there, one click
     local left top
@@ -34,7 +36,6 @@ press_in() { # window, x, y on its 1120 x 700 canvas: the real pointer there, on
 
 # The editor drawn by Windows code: the Windows Standalone under wine, in this X server. wine's
 # Direct2D draws nothing here, so it runs on JUCE's software renderer (VEXOTUNE_SOFTWARE_RENDERER=1).
-# Fails for a window that never shows, stays 1 x 1, or is blank or half drawn.
 standalone_drawn() {
     rm -rf "$screens"
     mkdir -p "$screens"
@@ -53,20 +54,25 @@ standalone_drawn() {
         /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
     VEXOTUNE_SOFTWARE_RENDERER=1 wine "$standalone" >"$screens/standalone.log" 2>&1 &
     disown # ended with the wineserver below
+    wait_until_drawn standalone
+}
+# Waits up to 4 minutes for the Standalone's window to show its editor drawn, captured as
+# $screens/<label>.png. Fails for a window that never shows, stays 1 x 1, or is blank or half drawn.
+wait_until_drawn() { # label
     local window="" width=0 height=0 until=$((SECONDS + 240)) top bottom
     while [ "$SECONDS" -lt "$until" ]; do
         sleep 5
-        window="$(xdotool search --onlyvisible --name '^Vexotune$' 2>/dev/null | head -n 1)"
+        window="$(windows_window)"
         [ -n "$window" ] || continue
         eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
         width="$WIDTH" height="$HEIGHT"
         [ "$width" -ge 1120 ] && [ "$height" -ge 700 ] || continue
-        import -window "$window" "$screens/standalone.png" 2>/dev/null || continue
+        import -window "$window" "$screens/$1.png" 2>/dev/null || continue
         # The editor fills the window's bottom 1120 x 700 (the title and the Standalone's
         # notice bar above it): both halves must show its drawing.
-        editor_area "$screens/standalone.png" "$screens/standalone-editor.png" 1120 || continue
-        top="$(spread "$screens/standalone-editor.png" 1120x350+0+0)"
-        bottom="$(spread "$screens/standalone-editor.png" 1120x350+0+350)"
+        editor_area "$screens/$1.png" "$screens/$1-editor.png" 1120 || continue
+        top="$(spread "$screens/$1-editor.png" 1120x350+0+0)"
+        bottom="$(spread "$screens/$1-editor.png" 1120x350+0+350)"
         if below 0.05 "$top" && below 0.05 "$bottom"; then
             echo "windows: the Standalone's window is ${width} x ${height}, drawn after $((240 - until + SECONDS)) s (spread $top / $bottom)"
             return 0
@@ -129,7 +135,6 @@ check "the Windows editor matches the Linux editor region by region" editors_mat
 # Used with the pointer: each action changes the picture where it aims, and closing a sheet or
 # a menu brings back the picture from before. The theme chosen lands in the settings file in the
 # prefix, as on Windows.
-windows_window() { xdotool search --onlyvisible --name '^Vexotune$' 2>/dev/null | head -n 1; }
 press_canvas() { press_in "$(windows_window)" "$1" "$2"; } # x, y on the Windows editor's canvas
 shot() { # name: the Windows editor now
     import -window "$(windows_window)" "$screens/$1-window.png" 2>/dev/null &&
@@ -232,3 +237,47 @@ presets_travel() {
     ! cmp -s "$dir/windows-linux.xml" "$dir/linux-linux.xml" # two different sounds, not one default
 }
 check "a user preset saved on each system under a non-ASCII name loads on both" presets_travel
+
+# A Windows user whose editor stays black (as wine's Direct2D leaves it) turns "Software drawing" on
+# in the theme menu with the real pointer and closes the Standalone; the choice is still in the
+# settings file, and the Standalone, started again without the environment variable, is drawn.
+software_drawing_chosen() {
+    wineserver -k 2>/dev/null || true # the Standalone of the checks above
+    local settings window before menu
+    find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Vexotune' -type d -prune -exec rm -rf {} + 2>/dev/null || true
+    wine "$standalone" >"$screens/black.log" 2>&1 &
+    disown
+    for _ in $(seq 48); do
+        sleep 5
+        window="$(windows_window)"
+        [ -n "$window" ] || continue
+        eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+        [ "$WIDTH" -ge 1120 ] && [ "$HEIGHT" -ge 700 ] && break
+    done
+    [ -n "$window" ] || { echo "windows: no Standalone window" >&2; return 1; }
+    sleep 5
+    import -window root "$screens/black.png" 2>/dev/null || true
+    # The theme button, then the menu's last item: "Software drawing".
+    before="$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)"
+    press_in "$window" 1043 667
+    menu="$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -n 1)"
+    [ -n "$menu" ] || { echo "windows: the theme menu did not open" >&2; return 1; }
+    eval "$(xdotool getwindowgeometry --shell "$menu" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    import -window root "$screens/theme-menu.png" 2>/dev/null || true
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 12)) sleep 0.3 click 1
+    sleep 3
+    # Closed as a person closes it (the Standalone saves its own settings as it quits).
+    python3 "$root/scripts/hosts/close-window.py" "$window" && timeout 60 wineserver -w || {
+        echo "windows: the Standalone did not close" >&2
+        return 1
+    }
+    settings="$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Vexotune/Vexotune.settings' | head -n 1)"
+    grep -q 'name="softwareDrawing" val="1"' "$settings" 2>/dev/null || {
+        echo "windows: the choice is not in the settings file (${settings:-none})" >&2
+        return 1
+    }
+    wine "$standalone" >"$screens/chosen.log" 2>&1 &
+    disown
+    wait_until_drawn software-drawing-chosen
+}
+check "\"Software drawing\" chosen in the theme menu: the restarted Standalone is drawn" software_drawing_chosen

@@ -303,7 +303,7 @@ TEST (ThemeButton, MenuListsTheThemesWithTheCurrentOneTicked)
             EXPECT_EQ (items.getItem().text, juce::String (getThemes()[(size_t) i].name));
             EXPECT_EQ (items.getItem().isTicked, i == 2);
         }
-        EXPECT_FALSE (items.next());
+        EXPECT_FALSE (items.next()) << "\"Software drawing\" is for Windows only";
         applyTheme (0);
     });
 }

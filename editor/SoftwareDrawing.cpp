@@ -1,0 +1,55 @@
+#include "editor/SoftwareDrawing.h"
+
+#include "editor/Drawing.h"
+#include "editor/Palette.h"
+
+std::atomic<int> softwareDrawingGeneration { 0 };
+
+namespace
+{
+constexpr const char* softwareDrawingKey = "softwareDrawing";
+
+// -1 until read from the settings file.
+int& choice()
+{
+    static int chosen = -1;
+    return chosen;
+}
+} // namespace
+
+bool softwareDrawingOffered()
+{
+   #if JUCE_WINDOWS
+    return true;
+   #else
+    return false;
+   #endif
+}
+
+bool softwareDrawingChosen()
+{
+    if (choice() < 0)
+        choice() = getSharedSettings().getBoolValue (softwareDrawingKey, false) ? 1 : 0;
+    return choice() == 1;
+}
+
+void chooseSoftwareDrawing (bool useSoftware)
+{
+    choice() = useSoftware ? 1 : 0;
+    auto& settings = getSharedSettings();
+    settings.setValue (softwareDrawingKey, useSoftware);
+    {
+        const juce::ScopedLock lock (settings.getLock());
+        settings.saveIfNeeded();
+    }
+    CachedLayer::invalidateAll(); // kept pictures are made again as the new renderer's images
+    softwareDrawingGeneration.fetch_add (1);
+}
+
+bool softwareRendererRequested()
+{
+    if (! softwareDrawingOffered())
+        return false;
+    static const bool fromEnvironment = juce::SystemStats::getEnvironmentVariable ("VEXOTUNE_SOFTWARE_RENDERER", {}) == "1";
+    return fromEnvironment || softwareDrawingChosen();
+}
