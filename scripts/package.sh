@@ -116,4 +116,4 @@ fi
 
 (cd "$dist" && sha256sum -- * >SHA256SUMS)
 echo "package: $dist"
-(cd "$dist" && ls -l --time-style=+ -- *) | awk 'NR > 1 { printf "  %10d  %s\n", $5, $NF }'
+(cd "$dist" && ls -l --time-style=+ -- *) | awk '{ printf "  %10d  %s\n", $5, $NF }'
