@@ -53,3 +53,15 @@ bool softwareRendererRequested()
     static const bool fromEnvironment = juce::SystemStats::getEnvironmentVariable ("VEXOTUNE_SOFTWARE_RENDERER", {}) == "1";
     return fromEnvironment || softwareDrawingChosen();
 }
+
+void putOnChosenRenderer (juce::ComponentPeer& peer)
+{
+   #if JUCE_WINDOWS
+    // Engine 0 is JUCE's software renderer; the last is the window's own (Direct2D).
+    const int wanted = softwareRendererRequested() ? 0 : peer.getAvailableRenderingEngines().size() - 1;
+    if (wanted >= 0 && peer.getCurrentRenderingEngine() != wanted)
+        peer.setCurrentRenderingEngine (wanted);
+   #else
+    juce::ignoreUnused (peer);
+   #endif
+}

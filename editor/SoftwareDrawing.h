@@ -2,6 +2,11 @@
 
 #include <atomic>
 
+namespace juce
+{
+class ComponentPeer;
+}
+
 // JUCE's software renderer in place of Direct2D, for Windows systems whose Direct2D draws nothing
 // (a black editor; wine is one). A user turns it on from the theme menu ("Software drawing"); the
 // choice is remembered in the shared settings file and applies to every window of the process.
@@ -20,6 +25,10 @@ void chooseSoftwareDrawing (bool useSoftware);
 // Whether windows draw with the software renderer now: offered, and chosen or asked for by the
 // environment. Every image the editor draws into is then a plain software image.
 bool softwareRendererRequested();
+
+// Puts a window on the renderer the choice asks for (Windows; elsewhere it does nothing): the
+// software renderer, else the window's own (Direct2D).
+void putOnChosenRenderer (juce::ComponentPeer&);
 
 // Counts the choice's changes, so open windows notice one by comparing one number per frame.
 extern std::atomic<int> softwareDrawingGeneration;

@@ -3,6 +3,7 @@
 #include "editor/Drawing.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
+#include "editor/SoftwareDrawing.h"
 
 namespace
 {
@@ -131,6 +132,14 @@ void VexoLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int
     g.fillAll (palette::panel);
     g.setColour (palette::accent.withAlpha ((juce::uint8) 0x59));
     g.drawRect (0, 0, width, height, 1);
+}
+
+void VexoLookAndFeel::preparePopupMenuWindow (juce::Component& window)
+{
+    LookAndFeel_V4::preparePopupMenuWindow (window);
+    // A menu is a window of its own: where Direct2D draws nothing it would stay black.
+    if (auto* peer = window.getPeer())
+        putOnChosenRenderer (*peer);
 }
 
 juce::Font VexoLookAndFeel::getPopupMenuFont()

@@ -83,16 +83,9 @@ void VexotuneEditor::parentHierarchyChanged()
 void VexotuneEditor::applyRendererChoice()
 {
     softwareDrawingGenerationSeen = softwareDrawingGeneration.load();
-   #if JUCE_WINDOWS
-    // Where Direct2D draws nothing (wine), JUCE's software renderer (engine 0) still does; the
-    // window's own engine (Direct2D, the last) otherwise.
+    // Where Direct2D draws nothing (wine), JUCE's software renderer still does.
     if (auto* peer = getPeer())
-    {
-        const int wanted = softwareRendererRequested() ? 0 : peer->getAvailableRenderingEngines().size() - 1;
-        if (wanted >= 0 && peer->getCurrentRenderingEngine() != wanted)
-            peer->setCurrentRenderingEngine (wanted);
-    }
-   #endif
+        putOnChosenRenderer (*peer);
 }
 
 void VexotuneEditor::resized()

@@ -6,7 +6,7 @@
 ; uninstaller removes what the installer wrote and nothing else: presets under Documents and the
 ; settings file stay.
 
-Unicode true
+Target amd64-unicode ; a 64-bit installer: it runs where Vexotune does, wine64 included
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin

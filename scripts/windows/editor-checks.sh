@@ -158,14 +158,34 @@ unchanged() { # before, after, geometry, what
     below "$d" 0.02 # the logo blinks on its own
 }
 visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
-menu_opens() { # windows before: the menu is one more, Escape takes it away again
+# Presses the theme button and waits for the menu (with its shadow's windows): a menu window takes
+# a few seconds under wine on a busy machine. Prints how many windows are visible then.
+theme_menu_open() { # visible windows before
     local open
     press_canvas 1043 666
-    open="$(visible_windows)"
+    for _ in $(seq 30); do
+        open="$(visible_windows)"
+        [ "$open" -gt "$1" ] && break
+        sleep 0.5
+    done
+    echo "$open"
+}
+theme_menu_opened() {
+    local before
+    before="$(visible_windows)"
+    [ "$(theme_menu_open "$before")" -gt "$before" ]
+}
+menu_opens() { # windows before: the menu comes, Escape takes it away again
+    local open closed
+    open="$(theme_menu_open "$1")"
     xdotool key Escape
-    sleep 1
-    echo "windows: the theme menu makes $(($open - $1)) window(s) more; closed, $(($(visible_windows) - $1))"
-    [ "$open" -gt "$1" ] && [ "$(visible_windows)" -eq "$1" ]
+    for _ in $(seq 30); do
+        closed="$(visible_windows)"
+        [ "$closed" -eq "$1" ] && break
+        sleep 0.5
+    done
+    echo "windows: the theme menu makes $((open - $1)) window(s) more; closed, $((closed - $1))"
+    [ "$open" -gt "$1" ] && [ "$closed" -eq "$1" ]
 }
 pointer_actions() {
     local whole=1120x700+0+0 settings
@@ -177,7 +197,7 @@ pointer_actions() {
         press_canvas 560 660 && shot closed && unchanged next closed "$whole" "a press on the about sheet" &&
         menu_opens "$(visible_windows)" && shot menu-closed &&
         unchanged next menu-closed "$whole" "the theme menu, opened and closed" &&
-        press_canvas 1043 666 && xdotool key Down Down Return && sleep 2 && shot theme &&
+        theme_menu_opened && xdotool key Down Down Return && sleep 2 && shot theme &&
         changed next theme "$whole" "a theme from the menu" || return 1
     settings="$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Vexotune/Vexotune.settings' | head -n 1)"
     echo "windows: the settings file ${settings#"$WINEPREFIX/"} holds $(grep -o '<VALUE name="theme"[^>]*>' "$settings" 2>/dev/null)"
@@ -240,7 +260,15 @@ check "a user preset saved on each system under a non-ASCII name loads on both" 
 
 # A Windows user whose editor stays black (as wine's Direct2D leaves it) turns "Software drawing" on
 # in the theme menu with the real pointer and closes the Standalone; the choice is still in the
-# settings file, and the Standalone, started again without the environment variable, is drawn.
+# settings file, and the Standalone, started again without the environment variable, is drawn, its
+# theme menu too.
+# Opens the theme menu and prints its window (JUCE names it "menu"; its shadow's edges are windows
+# of their own, unnamed); nothing when none came.
+open_theme_menu_window() {
+    theme_menu_open "$(visible_windows)" >/dev/null
+    sleep 1 # placed and sized once all of its windows are there
+    xdotool search --onlyvisible --name '^menu$' 2>/dev/null | head -n 1
+}
 software_drawing_chosen() {
     wineserver -k 2>/dev/null || true # the Standalone of the checks above
     local settings window before menu
@@ -258,9 +286,7 @@ software_drawing_chosen() {
     sleep 5
     import -window root "$screens/black.png" 2>/dev/null || true
     # The theme button, then the menu's last item: "Software drawing".
-    before="$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)"
-    press_in "$window" 1043 667
-    menu="$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -n 1)"
+    menu="$(open_theme_menu_window)"
     [ -n "$menu" ] || { echo "windows: the theme menu did not open" >&2; return 1; }
     eval "$(xdotool getwindowgeometry --shell "$menu" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     import -window root "$screens/theme-menu.png" 2>/dev/null || true
@@ -278,6 +304,14 @@ software_drawing_chosen() {
     }
     wine "$standalone" >"$screens/chosen.log" 2>&1 &
     disown
-    wait_until_drawn software-drawing-chosen
+    wait_until_drawn software-drawing-chosen || return 1
+    # Its menus too: each is a window of its own.
+    menu="$(open_theme_menu_window)"
+    [ -n "$menu" ] && sleep 1 && import -window "$menu" "$screens/software-drawing-menu.png" 2>/dev/null || return 1
+    xdotool key Escape
+    local drawn
+    drawn="$(convert "$screens/software-drawing-menu.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)"
+    echo "windows: the theme menu's window, drawn with the choice on: spread $drawn"
+    below 0.05 "$drawn"
 }
 check "\"Software drawing\" chosen in the theme menu: the restarted Standalone is drawn" software_drawing_chosen
