@@ -158,17 +158,14 @@ unchanged() { # before, after, geometry, what
     below "$d" 0.02 # the logo blinks on its own
 }
 visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+windows_more_than() { [ "$(visible_windows)" -gt "$1" ]; }
+windows_exactly() { [ "$(visible_windows)" -eq "$1" ]; }
 # Presses the theme button and waits for the menu (with its shadow's windows): a menu window takes
 # a few seconds under wine on a busy machine. Prints how many windows are visible then.
 theme_menu_open() { # visible windows before
-    local open
     press_canvas 1043 666
-    for _ in $(seq 30); do
-        open="$(visible_windows)"
-        [ "$open" -gt "$1" ] && break
-        sleep 0.5
-    done
-    echo "$open"
+    wait_for 15 windows_more_than "$1" || true
+    visible_windows
 }
 theme_menu_opened() {
     local before
@@ -179,11 +176,8 @@ menu_opens() { # windows before: the menu comes, Escape takes it away again
     local open closed
     open="$(theme_menu_open "$1")"
     xdotool key Escape
-    for _ in $(seq 30); do
-        closed="$(visible_windows)"
-        [ "$closed" -eq "$1" ] && break
-        sleep 0.5
-    done
+    wait_for 15 windows_exactly "$1" || true
+    closed="$(visible_windows)"
     echo "windows: the theme menu makes $((open - $1)) window(s) more; closed, $((closed - $1))"
     [ "$open" -gt "$1" ] && [ "$closed" -eq "$1" ]
 }
