@@ -48,7 +48,7 @@ if [ ! -f "$JUCE_DIR/CMakeLists.txt" ]; then
     echo "setup: juce=$JUCE_VERSION unpacked but $JUCE_DIR/CMakeLists.txt is missing" >&2
     exit 1
 fi
-# Our patches to its VST3 wrapper (see scripts/juce/): unpacked afresh whenever they change.
+# Our patches to its plug-in wrappers (see scripts/juce/): unpacked afresh whenever they change.
 juce_apply_patches "$JUCE_DIR" || exit 1
 echo "$stamp" > "$JUCE_DIR/.vexotune-ready"
 echo "setup: JUCE ready in $JUCE_DIR" >&2

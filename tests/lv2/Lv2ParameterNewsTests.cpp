@@ -15,10 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -151,6 +158,33 @@ public:
         lilv_state_restore (state, instance, nullptr, nullptr, 0, featureList.data());
     }
 
+    // Restores the factory preset labelled `label`, as a host's preset menu does; false if none is.
+    bool loadPreset (const std::string& label)
+    {
+        LilvNode* presetClass = lilv_new_uri (world, "http://lv2plug.in/ns/ext/presets#Preset");
+        LilvNode* labelProperty = lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#label");
+        LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
+        bool loaded = false;
+        LILV_FOREACH (nodes, i, presets)
+        {
+            const LilvNode* preset = lilv_nodes_get (presets, i);
+            lilv_world_load_resource (world, preset);
+            LilvNode* name = lilv_world_get (world, preset, labelProperty, nullptr);
+            if (name != nullptr && label == lilv_node_as_string (name) && ! loaded)
+                if (LilvState* state = lilv_state_new_from_world (world, &mapFeature, preset))
+                {
+                    restoreState (state);
+                    lilv_state_free (state);
+                    loaded = true;
+                }
+            lilv_node_free (name);
+        }
+        lilv_nodes_free (presets);
+        lilv_node_free (labelProperty);
+        lilv_node_free (presetClass);
+        return loaded;
+    }
+
     // The parameters the bundle declares: what a host lists as the plug-in's controls.
     std::vector<std::string> declaredParameters()
     {
@@ -208,5 +242,56 @@ TEST (Lv2ParameterNews, EveryValueIsAnnouncedAfterInstantiationAndAfterARestore)
     host.restoreState (state);
     expectEveryValue (host.run(), "after a restore");
     lilv_state_free (state);
+}
+
+// How often every thread of this process but the calling one has been switched in and out: the
+// plug-in's own threads, since this host has no other.
+long long otherThreadsSwitches()
+{
+    const auto self = std::to_string ((long) syscall (SYS_gettid));
+    long long total = 0;
+    if (DIR* tasks = opendir ("/proc/self/task"))
+    {
+        while (const dirent* entry = readdir (tasks))
+        {
+            const std::string id = entry->d_name;
+            if (id == "." || id == ".." || id == self)
+                continue;
+            std::ifstream status ("/proc/self/task/" + id + "/status");
+            std::string line;
+            while (std::getline (status, line))
+                if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 || line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
+                    total += std::stoll (line.substr (line.find (':') + 1));
+        }
+        closedir (tasks);
+    }
+    return total;
+}
+
+// With no editor open, the plug-in costs what its audio thread costs: its own threads (the
+// message thread JUCE's wrapper starts, JUCE's timer thread) sleep until something is due.
+TEST (QuietWithoutEditor, TheLv2sThreadsSleepWhileItPlays)
+{
+    Lv2Host host;
+    ASSERT_TRUE (host.isLoaded());
+    ASSERT_TRUE (host.loadPreset ("Arp Climber"));
+
+    // Blocks about as often as a host's 512-sample period at 48 kHz.
+    const auto playFor = [&host] (std::chrono::milliseconds duration)
+    {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            host.run();
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    };
+    playFor (std::chrono::milliseconds (300));
+    const auto before = otherThreadsSwitches();
+    playFor (std::chrono::milliseconds (1000));
+
+    // A thread that polls every millisecond switches about a thousand times a second; one that
+    // waits for its next event, a few dozen times at most.
+    EXPECT_LT (otherThreadsSwitches() - before, 100) << "context switches of the plug-in's threads in one second";
 }
 } // namespace
