@@ -11,6 +11,7 @@
 #include "editor/VexoKnob.h"
 #include "editor/VexotuneEditor.h"
 #include "tests/support/MessageThread.h"
+#include "tests/support/PixelProbes.h"
 #include "tests/support/Snapshots.h"
 #include "tests/support/SyntheticMouse.h"
 
@@ -199,6 +200,29 @@ TEST (ComponentSnapshots, SaveOverlayEmptyPrefilledAndFailed)
     });
 }
 
+// The eyes in the pitch's colour: how many of the visor's pixels have it, and how high they sit
+// on average (in the logo's units).
+struct Eyes
+{
+    int pixels = 0;
+    float centreY = 0.0f;
+};
+
+Eyes eyesIn (const juce::Image& logo, float scale, juce::Colour colour)
+{
+    Eyes eyes;
+    double ySum = 0.0;
+    for (int y = (int) (20 * scale); y < (int) (34 * scale); ++y)
+        for (int x = (int) (10 * scale); x < (int) (44 * scale); ++x)
+            if (test::pixelsNear (logo, { x, y, 1, 1 }, colour) == 1)
+            {
+                ++eyes.pixels;
+                ySum += (y + 0.5) / scale;
+            }
+    eyes.centreY = eyes.pixels > 0 ? (float) (ySum / eyes.pixels) : 0.0f;
+    return eyes;
+}
+
 TEST (ComponentSnapshots, LogoAtThreePitchesOpenAndMidBlink)
 {
     forEachTheme ([] (VexotuneProcessor& processor, const juce::String& theme)
@@ -209,6 +233,7 @@ TEST (ComponentSnapshots, LogoAtThreePitchesOpenAndMidBlink)
         g.fillAll (juce::Colours::black);
 
         const float pitches[] = { -24.0f, 0.0f, 24.0f };
+        Eyes open[3], blinking[3];
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 2; ++column)
             {
@@ -222,10 +247,20 @@ TEST (ComponentSnapshots, LogoAtThreePitchesOpenAndMidBlink)
                 logo.tick (column == 0 ? 1.5f : 2.4375f, false);
                 if (column == 1)
                     logo.tick (0.0625f, false);
-                g.drawImageAt (content.createComponentSnapshot (logo.getBounds(), true, scale),
-                               (int) (column * 330 * scale), (int) (row * 60 * scale));
+                const auto image = content.createComponentSnapshot (logo.getBounds(), true, scale);
+                (column == 0 ? open : blinking)[row] = eyesIn (image, scale, pitchColour (pitches[row]));
+                g.drawImageAt (image, (int) (column * 330 * scale), (int) (row * 60 * scale));
             }
         test::writePng (sheet, "logo-" + theme);
+
+        for (int row = 0; row < 3; ++row)
+        {
+            EXPECT_GT (open[row].pixels, 150) << theme << ": eyes in the colour of " << pitches[row];
+            EXPECT_LT (blinking[row].pixels, open[row].pixels * 3 / 4) << theme << ": half-closed at " << pitches[row];
+        }
+        // Higher pitches lift the eyes (up to 1.8 units either way).
+        EXPECT_LT (open[2].centreY, open[1].centreY - 1.0f) << theme;
+        EXPECT_LT (open[1].centreY, open[0].centreY - 1.0f) << theme;
     });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ParameterIDs.h"
 #include "tests/editor/DisplayTestSupport.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/HiddenText.h"
 #include "tests/support/MessageThread.h"
 #include "tests/support/PixelProbes.h"
 #include "tests/support/Snapshots.h"
@@ -37,7 +38,33 @@ protected:
         });
         return image;
     }
+
+    // The same canvas, at the same moment, drawn with fonts that leave no pixel: what lies behind
+    // every label. The theme is applied again so that layers holding text draw again.
+    juce::Image canvasWithoutText (int theme)
+    {
+        juce::Image image;
+        test::onMessageThread ([&]
+        {
+            const test::ScopedHiddenText hidden;
+            EXPECT_TRUE (hidden.isReady()) << "the DejaVu fonts are missing";
+            applyTheme (theme);
+            image = content().createComponentSnapshot (content().getLocalBounds(), true, 1.0f);
+            applyTheme (theme); // and back to the real fonts
+        });
+        return image;
+    }
 };
+
+// `drawn` with its text at `opacity`: what a label made faint would look like.
+juce::Image withFaintText (const juce::Image& drawn, const juce::Image& hidden, float opacity)
+{
+    juce::Image faint (juce::Image::ARGB, drawn.getWidth(), drawn.getHeight(), false);
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            faint.setPixelAt (x, y, hidden.getPixelAt (x, y).interpolatedWith (drawn.getPixelAt (x, y), opacity));
+    return faint;
+}
 
 struct Label
 {
@@ -97,10 +124,38 @@ TEST_F (LabelTest, EveryLabelThatCarriesAValueReadsInEveryTheme)
         test::writePng (image, "labels-" + test::themeSlug (theme));
         std::vector<Label> labels;
         test::onMessageThread ([&] { labels = valueLabels (content(), test::plain (*processor, id::steps)); });
+        const auto hidden = canvasWithoutText (theme);
         for (const auto& label : labels)
-            EXPECT_GE (test::labelContrast (image, label.area), 3.0f) << getThemes()[(size_t) theme].name << ": " << label.name;
+        {
+            const auto ink = test::glyphInk (image, hidden, label.area);
+            const auto where = juce::String (getThemes()[(size_t) theme].name) + ": " + label.name;
+            EXPECT_GE (ink.pixels, 8) << where << " draws no text";
+            EXPECT_GE (ink.contrast, 3.0f) << where;
+        }
     }
     test::onMessageThread ([] { applyTheme (0); });
+}
+
+// The measure reads the text's own pixels: the same labels drawn at a third of their opacity
+// fail it, though ticks, rims and traces in their boxes still stand out as much as before.
+TEST_F (LabelTest, AFaintLabelFailsTheContrastMeasure)
+{
+    test::onMessageThread ([] { applyTheme (0); });
+    const auto drawn = canvas();
+    const auto hidden = canvasWithoutText (0);
+    const auto faint = withFaintText (drawn, hidden, 0.33f);
+    std::vector<Label> labels;
+    test::onMessageThread ([&] { labels = valueLabels (content(), test::plain (*processor, id::steps)); });
+
+    int passedTheOldMeasure = 0;
+    for (const auto& label : labels)
+    {
+        EXPECT_GE (test::glyphInk (drawn, hidden, label.area).contrast, 3.0f) << label.name;
+        EXPECT_LT (test::glyphInk (faint, hidden, label.area).contrast, 3.0f) << label.name << ", faint";
+        passedTheOldMeasure += test::labelContrast (faint, label.area) >= 3.0f ? 1 : 0;
+    }
+    // Where the strongest pixel of the whole box was taken, a faint label beside a mark passed.
+    EXPECT_GT (passedTheOldMeasure, 0);
 }
 
 TEST_F (LabelTest, LabelsStayInsideTheShapesThatHoldThem)

@@ -72,4 +72,31 @@ inline float labelContrast (const juce::Image& image, juce::Rectangle<int> area)
             best = juce::jmax (best, contrastRatio (image.getPixelAt (x, y).withAlpha ((juce::uint8) 255), behind));
     return best;
 }
+
+// A label's own ink: the pixels of `area` where the picture drawn with text (`drawn`) differs from
+// the same picture drawn without it (`hidden`), and how well they read against what lies behind
+// each of them. Marks beside the label (ticks, rims, traces) are in both pictures and do not count.
+struct GlyphInk
+{
+    int pixels = 0;          // pixels the text changed
+    float contrast = 1.0f;   // the strongest contrast of a text pixel with its own background
+};
+
+inline GlyphInk glyphInk (const juce::Image& drawn, const juce::Image& hidden, juce::Rectangle<int> area)
+{
+    GlyphInk ink;
+    const auto clipped = area.getIntersection (drawn.getBounds()).getIntersection (hidden.getBounds());
+    for (int y = clipped.getY(); y < clipped.getBottom(); ++y)
+        for (int x = clipped.getX(); x < clipped.getRight(); ++x)
+        {
+            const auto text = drawn.getPixelAt (x, y).withAlpha ((juce::uint8) 255);
+            const auto behind = hidden.getPixelAt (x, y).withAlpha ((juce::uint8) 255);
+            if (std::abs (text.getRed() - behind.getRed()) + std::abs (text.getGreen() - behind.getGreen())
+                    + std::abs (text.getBlue() - behind.getBlue()) <= 6)
+                continue;
+            ++ink.pixels;
+            ink.contrast = juce::jmax (ink.contrast, contrastRatio (text, behind));
+        }
+    return ink;
+}
 } // namespace test
