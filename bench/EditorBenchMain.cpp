@@ -77,7 +77,7 @@ std::vector<SceneResult> runAllScenes (const Options& options)
     std::vector<SceneResult> results;
     for (const auto& size : options.sizes)
     {
-        for (const auto kind : { SceneKind::idle, SceneKind::live })
+        for (const auto kind : allSceneKinds)
         {
             for (const bool open : { false, true })
             {

@@ -1,6 +1,7 @@
 #include "bench/EditorBenchReport.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -36,10 +37,10 @@ struct SizeResults
 std::vector<SizeResults> groupBySize (const std::vector<SceneResult>& results)
 {
     std::vector<SizeResults> groups;
-    const SceneResult* lastClosed[2] = { nullptr, nullptr };
+    const SceneResult* lastClosed[std::size (allSceneKinds)] = {};
     for (const auto& result : results)
     {
-        const int kind = result.settings.kind == SceneKind::idle ? 0 : 1;
+        const auto kind = (size_t) result.settings.kind;
         if (! result.settings.editor)
         {
             lastClosed[kind] = &result;
@@ -97,6 +98,7 @@ juce::var sceneToVar (const SceneResult& result)
     entry->setProperty ("seconds", result.wallSeconds);
     entry->setProperty ("processCpuPercent", result.cpuPercent());
     entry->setProperty ("audioThreadCpuPercent", result.percentOfWall (result.audio.threadCpuSeconds));
+    entry->setProperty ("outsideAudioThreadCpuPercent", result.outsideAudioPercent());
     entry->setProperty ("messageThreadCpuPercent", result.percentOfWall (result.messageThreadCpuSeconds));
     if (result.xServerCpuSeconds >= 0.0)
         entry->setProperty ("xServerCpuPercent", result.percentOfWall (result.xServerCpuSeconds));
@@ -126,16 +128,17 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
     };
     std::vector<Pair> pairs;
     for (const auto& group : groups)
-        for (const auto kind : { SceneKind::idle, SceneKind::live })
+        for (const auto kind : allSceneKinds)
             if (const auto *open = group.find (group.open, kind), *closed = group.find (group.closed, kind);
                 open != nullptr && closed != nullptr)
                 pairs.push_back ({ group, kind, *closed, *open });
 
     juce::String md;
     md << "### Editor CPU (" << juce::String (seconds, 0) << " s per scene, 48 kHz stereo in 512-sample blocks, real time)\n\n"
-       << "| window | scene | CPU, editor closed | CPU, editor open | the editor's share | message thread, open "
+       << "| window | scene | CPU, editor closed | outside the audio thread, closed | CPU, editor open "
+       << "| the editor's share | message thread, open "
        << "| of which painting | frames per s | window paints per s | X server, closed | X server, open |\n"
-       << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+       << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     const auto xServer = [] (const SceneResult& result)
     {
         return result.xServerCpuSeconds >= 0.0 ? percent (result.percentOfWall (result.xServerCpuSeconds)) : juce::String ("-");
@@ -144,7 +147,7 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
     {
         const auto& window = pair.open.paints[EditorPaintProbes::wholeEditor];
         md << "| " << pair.group.size.text() << " | " << sceneName (pair.kind) << " | " << percent (pair.closed.cpuPercent())
-           << " | " << percent (pair.open.cpuPercent()) << " | "
+           << " | " << percent (pair.closed.outsideAudioPercent()) << " | " << percent (pair.open.cpuPercent()) << " | "
            << signedPercent (pair.open.cpuPercent() - pair.closed.cpuPercent()) << " | "
            << percent (pair.open.percentOfWall (pair.open.messageThreadCpuSeconds)) << " | "
            << percent (pair.open.percentOfWall (window.totalSeconds)) << " | "
@@ -154,7 +157,8 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
     }
 
     md << "\nCPU is the whole process's user + system time (getrusage) over the wall time, in % of one core: the "
-       << "audio thread, the message thread and JUCE's own; the X server's time is not in it but in its own "
+       << "audio thread, the message thread and JUCE's own; \"outside the audio thread\" leaves out the audio "
+       << "thread's own CPU clock, so with the editor closed it is what the plug-in costs beyond its audio; the X server's time is not in it but in its own "
        << "columns (the X server process's user + system time over the same wall time). The message thread's "
        << "share is its own CPU clock; painting is the editor's paint in every window paint pass, the rest of that "
        << "thread is the animation frames, JUCE's timers and the X connection.\n";
@@ -179,21 +183,26 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
     {
         const auto* live = group.find (group.open, SceneKind::live);
         const auto* idle = group.find (group.open, SceneKind::idle);
+        const auto* reduced = group.find (group.open, SceneKind::reduced);
         if (live == nullptr || idle == nullptr)
             continue;
 
         md << "\n### Paint time by component, " << group.size.text() << "\n\n"
            << "| component | live: drawn per s | of which redrawn | mean ms | worst ms | share of one core "
-           << "| idle, settled: drawn | idle: repaint calls |\n"
-           << "|---|---:|---:|---:|---:|---:|---:|---:|\n";
+           << "| reduced motion: share | idle, settled: drawn | idle: repaint calls |\n"
+           << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
         for (size_t part = 0; part < live->paints.size(); ++part)
         {
             const auto& tally = live->paints[part];
             const auto& quiet = idle->paints[part];
+            const auto reducedShare = reduced != nullptr
+                                        ? percent (100.0 * reduced->paints[part].totalSeconds / reduced->wallSeconds)
+                                        : juce::String ("-");
             md << "| " << tally.name << " | " << juce::String (tally.passesPainted / live->wallSeconds, 1) << " | "
                << juce::String (tally.imageRedraws / live->wallSeconds, 1) << " | " << milliseconds (tally.meanSeconds())
                << " | " << milliseconds (tally.worstSeconds) << " | "
-               << percent (100.0 * tally.totalSeconds / live->wallSeconds) << " | " << quiet.passesPainted << " | "
+               << percent (100.0 * tally.totalSeconds / live->wallSeconds) << " | " << reducedShare << " | "
+               << quiet.passesPainted << " | "
                << quiet.repaintRequests << " |\n";
         }
     }

@@ -1,6 +1,7 @@
 #include "bench/EditorBenchScene.h"
 
 #include "bench/EditorBenchClock.h"
+#include "editor/ReducedMotion.h"
 #include "engine/ParameterIDs.h"
 
 #include <chrono>
@@ -77,7 +78,13 @@ void prepare (VexotuneProcessor& processor)
 
 juce::String sceneName (SceneKind kind)
 {
-    return kind == SceneKind::idle ? "idle" : "live";
+    switch (kind)
+    {
+        case SceneKind::idle: return "idle";
+        case SceneKind::live: return "live";
+        case SceneKind::reduced: return "reduced motion";
+    }
+    return {};
 }
 
 SceneResult runScene (const SceneSettings& settings, const std::vector<float>& liveSignal)
@@ -92,13 +99,16 @@ SceneResult runScene (const SceneSettings& settings, const std::vector<float>& l
         if (! settings.editor)
             return;
 
+        if (reducedMotion() != (settings.kind == SceneKind::reduced))
+            chooseReducedMotion (settings.kind == SceneKind::reduced);
+
         open.editor.reset (processor->createEditorIfNeeded());
         if (auto* editor = dynamic_cast<VexotuneEditor*> (open.editor.get()))
             open.probes = std::make_unique<EditorPaintProbes> (*editor);
         open.window = std::make_unique<EditorWindow> (*open.editor, *settings.editor);
     });
 
-    const bool live = settings.kind == SceneKind::live;
+    const bool live = settings.kind != SceneKind::idle;
     std::optional<RealTimeAudio> audio;
     audio.emplace (*processor, live ? liveSignal : std::vector<float>(), live);
     audio->start();

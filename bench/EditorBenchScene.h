@@ -6,8 +6,9 @@
 #include <optional>
 
 // idle: transport stopped, silent input. live: the demo phrase through an 8-step pattern of
-// "Arp Climber" with the transport playing at 120 BPM.
-enum class SceneKind { idle, live };
+// "Arp Climber" with the transport playing at 120 BPM. reduced: live, with "Reduced motion" on.
+enum class SceneKind { idle, live, reduced };
+inline constexpr SceneKind allSceneKinds[] = { SceneKind::idle, SceneKind::live, SceneKind::reduced };
 
 struct WindowSize
 {
@@ -35,6 +36,8 @@ struct SceneResult
     std::array<PaintTally, EditorPaintProbes::numParts> paints;
 
     double cpuPercent() const { return percentOfWall (processCpuSeconds); }
+    // Every thread but the audio thread: the message thread, JUCE's timer thread and any other.
+    double outsideAudioPercent() const { return percentOfWall (processCpuSeconds - audio.threadCpuSeconds); }
     double percentOfWall (double seconds) const { return wallSeconds > 0.0 ? 100.0 * seconds / wallSeconds : 0.0; }
     double meanBlockMicroseconds() const { return perBlockMicroseconds (audio.processSeconds); }
     double meanBlockCpuMicroseconds() const { return perBlockMicroseconds (audio.processCpuSeconds); }

@@ -5,6 +5,7 @@
 #include "displays/HourglassDisplay.h"
 #include "editor/Drawing.h"
 #include "editor/Palette.h"
+#include "editor/ReducedMotion.h"
 
 #include <cmath>
 
@@ -361,12 +362,15 @@ void HourglassDisplay::drawGlassBody (juce::Graphics& g)
     body.maxRadius = maxRadius;
     body.glass = glassColour();
     body.spinAngle = spinAngle;
-    body.clock = clock;
     body.stepFlash = stepFlash;
-    body.cycleFraction = cycleFraction;
+    body.cycleFraction = bodyCycleFraction;
     body.flipProgress = flipProgress;
-    body.inputBands = &analyser.inputBands();
-    body.outputBands = &analyser.outputBands();
     body.grains = &particles;
+    if (! reducedMotion()) // else it neither wobbles, twinkles nor bulges
+    {
+        body.clock = clock;
+        body.inputBands = &analyser.inputBands();
+        body.outputBands = &analyser.outputBands();
+    }
     GlassBody (body).draw (g);
 }

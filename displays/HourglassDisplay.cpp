@@ -6,6 +6,7 @@
 #include "displays/DisplayHash.h"
 #include "displays/DisplayHelpers.h"
 #include "editor/Palette.h"
+#include "editor/ReducedMotion.h"
 #include "engine/ParameterIDs.h"
 #include "engine/Parameters.h"
 
@@ -116,7 +117,7 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
         {
             lastCycle = cycle;
             const float cycleSeconds = processor.stepLengthMs.load() * (float) steps * 0.001f;
-            if (cycleSeconds > 1.2f && flipProgress < 0.0f)
+            if (cycleSeconds > 1.2f && flipProgress < 0.0f && ! reducedMotion())
             {
                 flipProgress = 0.0f;
                 flipDuration = juce::jmin (0.18f * cycleSeconds, 0.6f);
@@ -130,6 +131,12 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
     }
 
     stepFlash = juce::jmax (0.0f, stepFlash - 3.0f * dt);
+
+    // Reduced motion: the glass stands still (a drag still turns it, without running on), no
+    // glow flashes, and the sand is a level without grains.
+    const bool still = reducedMotion();
+    if (still)
+        stepFlash = 0.0f;
 
     // Peak-hold meters.
     const float decay = std::exp (-7.0f * dt);
@@ -148,7 +155,9 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
 
     if (! dragging)
     {
-        if (! idle)
+        if (still)
+            spinSpeed = 0.0f;
+        else if (! idle)
             spinSpeed += (0.55f - spinSpeed) * juce::jmin (0.9f * dt, 1.0f);
         else
         {
@@ -159,7 +168,9 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
         spinAngle += spinSpeed * dt;
     }
 
-    updateGrains (dt, frames, idle);
+    updateGrains (dt, frames, idle || still);
+    if (still)
+        particles.clear();
 
     // Nothing moves any more: stop repainting until something does.
     const auto readouts = readoutKey();
@@ -169,9 +180,96 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
     {
         return;
     }
-    readoutsSeen = readouts;
-    ++repaintRequests;
-    repaint (getLocalBounds().reduced (2)); // the rim never moves: the canvas under its edge stays
+    repaintWhatMoved (still);
+}
+
+// The rim never moves, so the canvas under its edge stays; the glass, the readouts and the
+// meters repaint each when they changed.
+void HourglassDisplay::repaintWhatMoved (bool still)
+{
+    bool repainted = false;
+    const auto body = still ? stillBodyKey() : 0;
+    if (! still || body != bodySeen || flipProgress >= 0.0f)
+    {
+        bodySeen = body;
+        bodyCycleFraction = cycleFraction;
+        repaint (flipProgress >= 0.0f ? getLocalBounds().reduced (2) : bodyArea());
+        repainted = true;
+    }
+
+    if (const auto readouts = readoutKey(); readouts != readoutsSeen)
+    {
+        readoutsSeen = readouts;
+        for (const auto& area : readoutAreas())
+            repaint (area);
+        repainted = true;
+    }
+
+    const auto colour = glassColour().getARGB();
+    const float meterXs[] = { 7.0f, (float) getWidth() - 11.0f };
+    const float levels[] = { inputLevel, outputLevel };
+    for (int i = 0; i < 2; ++i)
+    {
+        const int pixels = meterPixels (levels[i]);
+        if (pixels != meterPixelsSeen[i] || (i == 1 && colour != meterColourSeen))
+        {
+            meterPixelsSeen[i] = pixels;
+            repaint (meterArea (meterXs[i]));
+            repainted = true;
+        }
+    }
+    meterColourSeen = colour;
+    repaintRequests += repainted ? 1 : 0;
+}
+
+juce::uint64 HourglassDisplay::stillBodyKey() const
+{
+    // The sand's surfaces move by 0.85 glass heights over a cycle: a key step is half a unit.
+    return DisplayHash()
+        .add (std::round (cycleFraction * 0.85f * halfHeight * 2.0f))
+        .add (std::round (spinAngle * maxRadius * 2.0f))
+        .add ((double) glassColour().getARGB())
+        .add (halfHeight)
+        .add (maxRadius)
+        .get();
+}
+
+juce::Rectangle<int> HourglassDisplay::bodyArea() const
+{
+    // From the floor glow's width and the labels beside the bulbs, over the caps to the glow.
+    const auto c = glassCentre();
+    const float m = maxRadius, reach = halfHeight + 7.0f;
+    const float left = c.x - 2.0f * m - 2.0f, right = juce::jmax (c.x + 2.0f * m + 2.0f, c.x + 1.42f * m + 32.0f);
+    const float top = c.y - reach - 1.4f * m * 0.25f - 4.0f;
+    const float bottom = juce::jmax (c.y + halfHeight + 14.0f + 0.45f * m, c.y + reach + 7.0f + 2.24f * m * 0.25f) + 4.0f;
+    return juce::Rectangle<float> (left, top, right - left, bottom - top).getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds().reduced (2));
+}
+
+std::array<juce::Rectangle<int>, 5> HourglassDisplay::readoutAreas() const
+{
+    // The boxes they are drawn in, with room for the seven-segment digits' slant and glow.
+    const int w = getWidth(), h = getHeight();
+    const int cx = juce::roundToInt (glassCentre().x);
+    const auto around = [this] (juce::Rectangle<int> box) { return box.expanded (7).getIntersection (getLocalBounds().reduced (2)); };
+    return { around ({ 16, 49, 90, 22 }),          // pitch
+             around ({ w - 112, 49, 96, 22 }),     // ratio
+             around ({ 16, h - 37, 80, 22 }),      // step and count
+             around ({ w - 126, h - 39, 110, 34 }), // rate and tempo
+             around ({ cx - 60, h - 22, 120, 14 }) }; // loudest note
+}
+
+juce::Rectangle<int> HourglassDisplay::meterArea (float x) const
+{
+    return juce::Rectangle<float> (x - 1.0f, 83.0f, 6.0f, juce::jmax (0.0f, (float) getHeight() - 62.0f - 84.0f + 2.0f))
+        .getSmallestIntegerContainer();
+}
+
+void HourglassDisplay::resized()
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    halfHeight = (h - 150.0f) * 0.5f;
+    maxRadius = juce::jmin (0.64f * halfHeight, 0.2f * w);
 }
 
 void HourglassDisplay::updateGrains (float dt, int frames, bool idle)
@@ -242,6 +340,7 @@ juce::uint64 HourglassDisplay::readoutKey() const
         .add (raw (id::division))
         .add (raw (id::rateMs))
         .add (processor.hostBpm.load())
+        .add (analyser.peakText().hashCode())
         .get();
 }
 

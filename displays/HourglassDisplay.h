@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
 
     // One display frame: reads the audio and follows the readouts; on every second frame also
     // analyses, animates by the time of both frames, and repaints while anything moves.
@@ -67,6 +69,14 @@ private:
     juce::uint64 readoutKey() const; // what the text readouts show
     juce::Colour glassColour() const;
     void updateGrains (float dt, int frames, bool idle);
+    void repaintWhatMoved (bool still);
+
+    // What a frame repaints: the glass with its frame, glow and labels; the readouts; a meter.
+    juce::Rectangle<int> bodyArea() const;
+    std::array<juce::Rectangle<int>, 5> readoutAreas() const;
+    juce::Rectangle<int> meterArea (float x) const;
+    int meterPixels (float level) const;
+    juce::uint64 stillBodyKey() const; // what the body shows with reduced motion, to a pixel
 
     // Painting (HourglassDisplayPainting.cpp, GlassBody.cpp).
     void paintBackground (juce::Graphics&) const;
@@ -89,6 +99,10 @@ private:
     int shownStep = 0, shownStepCount = 8; // the STEP readout, "01" of "/8"
     EditFollower editFollower;
     float cycleFraction = 0.0f;
+    float bodyCycleFraction = 0.0f; // the sand as the body was last repainted
+    juce::uint64 bodySeen = 0;
+    int meterPixelsSeen[2] = { -1, -1 };
+    juce::uint32 meterColourSeen = 0;
     float inputLevel = 0.0f, outputLevel = 0.0f;
     float pendingInputPeak = 0.0f, pendingOutputPeak = 0.0f; // taken on odd frames, shown on the next even one
     float lastDragX = 0.0f;

@@ -19,8 +19,6 @@ constexpr float meterFloorGap = 62.0f; // the meters stand on h - 62
 void HourglassDisplay::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    halfHeight = (h - 150.0f) * 0.5f;
-    maxRadius = juce::jmin (0.64f * halfHeight, 0.2f * w);
     const auto centre = glassCentre();
     const auto glass = glassColour();
 
@@ -28,7 +26,8 @@ void HourglassDisplay::paint (juce::Graphics& g)
                              [this] (juce::Graphics& layer) { paintBackground (layer); });
     backgroundLayer.draw (g);
 
-    drawGlassBody (g);
+    if (g.clipRegionIntersects (bodyArea()) || flipProgress >= 0.0f)
+        drawGlassBody (g);
 
     if (flipProgress < 0.0f)
     {
@@ -65,6 +64,15 @@ void HourglassDisplay::paintReadouts (juce::Graphics& g)
 
     drawCachedText (peakTextCache, g, *this, analyser.peakText(), { glassCentre().x - 60.0f, h - 22.0f, 120.0f, 14.0f },
                     monoFont (10.5f), palette::textDim, juce::Justification::centred);
+}
+
+// The meter's height in hundredths of a unit: what a repaint must follow.
+int HourglassDisplay::meterPixels (float level) const
+{
+    const float db = level > 0.0f ? juce::jmax (20.0f * std::log10 (level), -60.0f) : -60.0f;
+    const float e = juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 60.0f);
+    const int red = db > -3.0f ? 1 : 0;
+    return 2 * juce::roundToInt (e * ((float) getHeight() - meterFloorGap - meterTop) * 100.0f) + red;
 }
 
 void HourglassDisplay::paintMeter (juce::Graphics& g, float x, float level, juce::Colour colour) const

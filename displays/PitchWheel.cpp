@@ -4,6 +4,7 @@
 
 #include "displays/DisplayHash.h"
 #include "editor/Palette.h"
+#include "editor/ReducedMotion.h"
 #include "editor/PixelAlignedImage.h"
 #include "engine/ParameterIDs.h"
 
@@ -340,15 +341,19 @@ void PitchWheel::tick (float dt, bool idle)
 
     stepFlash = juce::jmax (0.0f, stepFlash - 3.5f * dt);
 
-    // The rotor follows the applied pitch on a stiff, damped spring.
+    // The rotor follows the applied pitch on a stiff, damped spring; with reduced motion it
+    // points at it without swinging, and no glow flashes.
+    const bool still = reducedMotion();
+    if (still)
+        stepFlash = 0.0f;
     const float target = angleOf (shownPitch);
     const float subStep = juce::jmin (dt, 1.0f / 30.0f) / 4.0f;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4 && ! still; ++i)
     {
         rotorVelocity += ((target - rotorAngle) * 340.0f - rotorVelocity * 26.0f) * subStep;
         rotorAngle += subStep * rotorVelocity;
     }
-    if (std::abs (target - rotorAngle) < 0.0005f && std::abs (rotorVelocity) < 0.001f)
+    if (still || (std::abs (target - rotorAngle) < 0.0005f && std::abs (rotorVelocity) < 0.001f))
     {
         rotorAngle = target;
         rotorVelocity = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "displays/AccessibleValue.h"
 #include "displays/DisplayHelpers.h"
+#include "displays/RotorShapes.h"
 #include "displays/UserToggle.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
@@ -51,6 +52,7 @@ public:
     float getRingRadius() const noexcept { return ringRadius; }
     float getHubRadius() const noexcept { return 0.4f * 0.74f * ringRadius; } // the hub inside the rotor
     float getRotorAngle() const noexcept { return rotorAngle; }
+    float getStepFlash() const noexcept { return stepFlash; }
     WheelPart getHoverPart() const noexcept { return hoverPart; }
     juce::Button& getFineButton() noexcept { return fineButton; }
     int getRepaintRequests() const noexcept { return repaintRequests; }
@@ -85,7 +87,6 @@ private:
     juce::Colour viewColour (float semitones) const;
     void paintBackground (juce::Graphics&);
     void paintLimitArc (juce::Graphics&, float from, float to, float strength) const;
-    void paintRotor (juce::Graphics&, float r) const;
     void paintHandle (juce::Graphics&, float value, WheelPart part, CachedLayer& labelCache);
     void paintCentre (juce::Graphics&, juce::Colour pitch, float hub);
 
@@ -104,7 +105,8 @@ private:
     juce::uint64 lastPaintKey = 0, lastLiveKey = 0;
     juce::Point<float> centre;
     float ringRadius = 100.0f;
-    CachedLayer backgroundLayer, rotorLayer;
+    CachedLayer backgroundLayer;
+    RotorShapes rotorShapes;
     CachedLayer lowLabelText, highLabelText, unitText, readoutText;
     float rotorAngle = 0.0f, rotorVelocity = 0.0f;
     float shownPitch = 0.0f, shownTarget = 0.0f;

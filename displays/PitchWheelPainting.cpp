@@ -1,5 +1,5 @@
-// The pitch wheel's picture: a cached background (track, scale, limit arc), the cached rotor
-// drawn rotated, and the live layers on top (halo, pointer, wheel marker, target, needle,
+// The pitch wheel's picture: a cached background (track, scale, limit arc), the rotor drawn
+// turned, and the live layers on top (halo, pointer, wheel marker, target, needle,
 // handles, hub and readouts).
 
 #include "displays/PitchWheel.h"
@@ -25,12 +25,6 @@ juce::Path arcPath (juce::Point<float> centre, float radius, float from, float t
     juce::Path path;
     path.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
     return path;
-}
-
-// A point at `radius` and `angle` (zero up, clockwise) around `centre`.
-juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
-{
-    return { centre.x + std::sin (angle) * radius, centre.y - std::cos (angle) * radius };
 }
 
 // The ring between two radii around `centre` (the area outside `inner`, inside `outer`).
@@ -83,20 +77,11 @@ void PitchWheel::paint (juce::Graphics& g)
         g.fillEllipse (juce::Rectangle<float> (2.0f * haloRadius, 2.0f * haloRadius).withCentre (centre));
     }
 
-    // The rotor, cached upright and drawn turned to the applied pitch. Its image's corners are
-    // empty beyond the teeth, and the opaque hub covers its middle: neither is resampled.
-    const int side = (int) std::ceil (2.0f * (r + 9.0f));
-    rotorLayer.refresh (*this, { 0, 0, side, side }, DisplayHash().add (r).get(),
-                        [this, r] (juce::Graphics& layer) { paintRotor (layer, r); });
-    const float renderScale = rotorLayer.getScale();
-    const auto rotorCentre = rotorLayer.getOrigin() + juce::Point<float> (0.5f, 0.5f) * ((float) side * renderScale);
+    // The rotor, drawn turned to the applied pitch; the opaque hub covers its middle.
     {
         const juce::Graphics::ScopedSaveState rotorOnly (g);
         g.reduceClipRegion (ringBetween (centre, hub - 1.0f, r + 8.5f));
-        g.drawImageTransformed (rotorLayer.getImage(), juce::AffineTransform::translation (-rotorCentre)
-                                                .scaled (1.0f / renderScale)
-                                                .rotated (rotorAngle)
-                                                .translated (centre));
+        rotorShapes.draw (g, r, centre, rotorAngle);
     }
 
     if (hoverPart == WheelPart::Rotor || dragPart == WheelPart::Rotor)
@@ -293,53 +278,4 @@ void PitchWheel::paintLimitArc (juce::Graphics& g, float from, float to, float s
             g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved));
         }
     }
-}
-
-void PitchWheel::paintRotor (juce::Graphics& g, float r) const
-{
-    const juce::Point<float> c (r + 9.0f, r + 9.0f);
-    const float twoPi = juce::MathConstants<float>::twoPi;
-
-    juce::Path teeth;
-    for (int k = 0; k < 40; ++k)
-    {
-        const float theta = (float) k * twoPi / 40.0f;
-        teeth.startNewSubPath (polar (c, r - 1.0f, theta - 0.0571769848f));
-        teeth.lineTo (polar (c, r + 7.0f, theta - 0.0439822972f));
-        teeth.lineTo (polar (c, r + 7.0f, theta + 0.0439822972f));
-        teeth.lineTo (polar (c, r - 1.0f, theta + 0.0571769848f));
-        teeth.closeSubPath();
-    }
-    g.setColour (palette::rimLow);
-    g.fillPath (teeth);
-    g.setColour (palette::rim.brighter (0.15f).withAlpha ((juce::uint8) 178));
-    g.strokePath (teeth, juce::PathStrokeType (0.8f));
-
-    const auto body = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (c);
-    g.setGradientFill (juce::ColourGradient (palette::rim.brighter (0.1f), c.translated (-0.6f * r, -0.7f * r), palette::panel,
-                                             c.translated (0.5f * r, 0.9f * r), true));
-    g.fillEllipse (body);
-
-    for (int k = 0; k < 6; ++k)
-    {
-        const float ring = (0.42f + 0.09f * (float) k) * r;
-        g.setColour (withAlphaOf (juce::Colours::white, k % 2 == 0 ? 0.025f : 0.035f));
-        g.drawEllipse (juce::Rectangle<float> (2.0f * ring, 2.0f * ring).withCentre (c), 1.0f);
-    }
-
-    juce::Path grips;
-    for (int k = 0; k < 5; ++k)
-    {
-        const float phi = (float) k * twoPi / 5.0f + juce::MathConstants<float>::pi / 5.0f;
-        grips.addCentredArc (c.x, c.y, 0.7f * r, 0.7f * r, 0.0f, phi - 0.36f, phi + 0.36f, true);
-        grips.addCentredArc (c.x, c.y, 0.46f * r, 0.46f * r, 0.0f, phi + 0.3f, phi - 0.3f, false);
-        grips.closeSubPath();
-    }
-    g.setColour (palette::background);
-    g.fillPath (grips);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 20));
-    g.strokePath (grips, juce::PathStrokeType (1.0f));
-
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 36));
-    g.drawEllipse (body.reduced (0.5f), 1.2f);
 }

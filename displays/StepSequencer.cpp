@@ -3,6 +3,7 @@
 #include "displays/StepSequencer.h"
 
 #include "displays/DisplayHash.h"
+#include "editor/ReducedMotion.h"
 #include "engine/ParameterIDs.h"
 #include "engine/PitchRules.h"
 
@@ -253,6 +254,7 @@ void StepSequencer::bakePattern()
 void StepSequencer::tick (float dt, bool idle)
 {
     bool valuesMoved = false;
+    const bool still = reducedMotion();
     juce::uint64 flashing = 0; // one bit per step whose flash changes this frame
     const float k = 1.0f - std::exp (-18.0f * dt);
     for (int i = 0; i < numStepParameters; ++i)
@@ -272,7 +274,7 @@ void StepSequencer::tick (float dt, bool idle)
         auto& flash = stepFlash[(size_t) i];
         if (flash > 0.0f)
         {
-            flash = juce::jmax (0.0f, flash - 2.5f * dt);
+            flash = still ? 0.0f : juce::jmax (0.0f, flash - 2.5f * dt);
             flashing |= juce::uint64 { 1 } << i;
         }
     }
@@ -283,7 +285,7 @@ void StepSequencer::tick (float dt, bool idle)
         if (step != lastPlayingStep)
         {
             lastPlayingStep = step;
-            if (step >= 0 && step < numStepParameters)
+            if (step >= 0 && step < numStepParameters && ! still) // with reduced motion the playhead alone shows it
             {
                 stepFlash[(size_t) step] = 1.0f;
                 flashing |= juce::uint64 { 1 } << step;

@@ -3,6 +3,7 @@
 #include "displays/WaveScope.h"
 
 #include "displays/DisplayHash.h"
+#include "editor/ReducedMotion.h"
 #include "engine/ParameterIDs.h"
 
 #include <cmath>
@@ -78,7 +79,9 @@ void WaveScope::tick (float dt, bool idle, bool evenFrame)
     // New audio moves only the plot (the trace's glow is held within 4 units of it) and the
     // pulsing dot; the panel, title and time span stay.
     repaint (getPlotArea().expanded (4.0f, 2.0f).getSmallestIntegerContainer());
-    repaint (pulseArea());
+    if (! juce::exactlyEqual (shownPulse, paintedPulse))
+        repaint (pulseArea());
+    paintedPulse = shownPulse;
 }
 
 juce::Rectangle<int> WaveScope::pulseArea() const noexcept
@@ -137,7 +140,9 @@ void WaveScope::captureFrame()
     fillColumns (shownColumns, peak);
     updateGain (peak);
     shownAxis = pitchAxis();
-    shownPulse = ! frozen && processor.silenceSeconds.load() < 1.0f ? 0.4f + 0.6f * (0.5f + 0.5f * std::sin (6.0f * clock)) : 0.0f;
+    // The dot shows audio coming in; with reduced motion it glows steadily instead of pulsing.
+    const float beat = reducedMotion() ? 1.0f : 0.5f + 0.5f * std::sin (6.0f * clock);
+    shownPulse = ! frozen && processor.silenceSeconds.load() < 1.0f ? 0.4f + 0.6f * beat : 0.0f;
     captured = true;
 }
 

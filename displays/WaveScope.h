@@ -73,6 +73,7 @@ public:
     bool isFrozen() const noexcept { return frozen; }
     float getGain() const noexcept { return gain; }
     int getHistoryCount() const noexcept { return historyCount; }
+    float getPulse() const noexcept { return shownPulse; } // the dot's brightness as painted
     float getHoverX() const noexcept { return hoverX; }
     int getRepaintRequests() const noexcept { return repaintRequests; }
     const ScopeFrame& newestFrame (int age) const noexcept;
@@ -109,6 +110,7 @@ private:
     std::vector<Column> shownColumns;
     Axis shownAxis {};
     float shownPulse = 0.0f; // the dot's brightness; 0 hides it
+    float paintedPulse = -1.0f;
     bool captured = false;
     CachedLayer backgroundLayer, limitLayer;
     juce::uint64 lastPaintKey = 0;

@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
+#include "editor/ReducedMotion.h"
 
 namespace
 {
@@ -58,6 +59,14 @@ void RobotLogo::tick (float dt, bool idle)
         blinkTimer = 2.5f + (float) random.nextInt (3000) * 0.001f;
     }
     eyeOpen = juce::jmin (1.0f, eyeOpen + 7.0f * dt);
+
+    if (reducedMotion())
+    {
+        // The eyes still take the pitch's colour and height; nothing else moves.
+        eyeOpen = 1.0f;
+        stepPulse = 0.0f;
+        awake = 0.0f;
+    }
 
     // Repaint only when something moved by a visible step.
     juce::uint64 hash = 0xcbf29ce484222325ULL;

@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
+#include "editor/ReducedMotion.h"
 #include "editor/SoftwareDrawing.h"
 
 namespace
@@ -33,11 +34,10 @@ juce::PopupMenu ThemeButton::buildMenu()
     const auto& themes = getThemes();
     for (int i = 0; i < (int) themes.size(); ++i)
         menu.addItem (i + 1, themes[(size_t) i].name, true, i == currentTheme);
+    menu.addSeparator();
+    menu.addItem (reducedMotionItem, "Reduced motion", true, reducedMotion());
     if (softwareDrawingOffered())
-    {
-        menu.addSeparator();
         menu.addItem (softwareDrawingItem, "Software drawing", true, softwareDrawingChosen());
-    }
     return menu;
 }
 
@@ -45,6 +45,8 @@ void ThemeButton::handleMenuResult (int result)
 {
     if (result == softwareDrawingItem)
         chooseSoftwareDrawing (! softwareDrawingChosen());
+    else if (result == reducedMotionItem)
+        chooseReducedMotion (! reducedMotion());
     else if (result > 0)
         selectTheme (result - 1);
 }

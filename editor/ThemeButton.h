@@ -16,12 +16,13 @@ public:
     void mouseExit (const juce::MouseEvent&) override { repaint(); }
 
     // The theme menu: a "THEME" header, then the themes as items 1 … 6, the current one ticked;
-    // on Windows then "Software drawing", ticked when chosen.
+    // then "Reduced motion", and on Windows "Software drawing", each ticked when chosen.
     static juce::PopupMenu buildMenu();
     static constexpr int softwareDrawingItem = 100;
+    static constexpr int reducedMotionItem = 101;
 
-    // The menu's answer: 0 (dismissed) does nothing, "Software drawing" turns it on or off,
-    // item r selects theme r - 1.
+    // The menu's answer: 0 (dismissed) does nothing, "Reduced motion" and "Software drawing"
+    // turn themselves on or off, item r selects theme r - 1.
     static void handleMenuResult (int result);
 
     // The name's font: shrunk (never cut short) to the room left between swatches and chevron.

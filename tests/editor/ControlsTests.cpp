@@ -303,6 +303,12 @@ TEST (ThemeButton, MenuListsTheThemesWithTheCurrentOneTicked)
             EXPECT_EQ (items.getItem().text, juce::String (getThemes()[(size_t) i].name));
             EXPECT_EQ (items.getItem().isTicked, i == 2);
         }
+        ASSERT_TRUE (items.next());
+        EXPECT_TRUE (items.getItem().isSeparator);
+        ASSERT_TRUE (items.next());
+        EXPECT_EQ (items.getItem().itemID, ThemeButton::reducedMotionItem);
+        EXPECT_EQ (items.getItem().text, "Reduced motion");
+        EXPECT_FALSE (items.getItem().isTicked);
         EXPECT_FALSE (items.next()) << "\"Software drawing\" is for Windows only";
         applyTheme (0);
     });

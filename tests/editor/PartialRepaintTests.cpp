@@ -6,6 +6,7 @@
 #include "editor/Drawing.h"
 #include "editor/Palette.h"
 #include "editor/PixelAlignedImage.h"
+#include "editor/ReducedMotion.h"
 #include "editor/VexotuneEditor.h"
 #include "tests/editor/DisplayTestSupport.h"
 #include "tests/support/EditorFixture.h"
@@ -84,12 +85,14 @@ protected:
 
 TEST_F (PartialRepaintTest, LiveFramesMatchFramesDrawnFromNothing)
 {
-    // Each size plays a live sequence with a theme change and a resize in it.
-    struct Run { int width, resizedWidth; };
-    for (const auto run : { Run { 1120, 1600 }, Run { 1600, 1120 } })
+    // Each size plays a live sequence with a theme change and a resize in it, and once more with
+    // reduced motion, where the glass's body repaints only when it moved by half a unit.
+    struct Run { int width, resizedWidth; bool reduced; };
+    for (const auto run : { Run { 1120, 1600, false }, Run { 1600, 1120, false }, Run { 1600, 1120, true } })
     {
         test::onMessageThread ([&]
         {
+            chooseReducedMotion (run.reduced);
             applyTheme (0);
             processor->prepareToPlay (48000.0, 480);
             loadPreset ("Arp Climber");
@@ -117,7 +120,8 @@ TEST_F (PartialRepaintTest, LiveFramesMatchFramesDrawnFromNothing)
                 // What a frame shows is captured when it is repainted, so the two agree but for
                 // rounding where a repaint's edge cuts through a blend: a few pixels, a level or three.
                 const int allowed = 4;
-                EXPECT_LE (d.pixels, allowed) << run.width << " px wide, frame " << frame << ", largest step " << d.largest;
+                EXPECT_LE (d.pixels, allowed) << run.width << " px wide" << (run.reduced ? ", reduced motion" : "")
+                                              << ", frame " << frame << ", largest step " << d.largest;
                 if (d.pixels > allowed)
                 {
                     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
@@ -128,9 +132,10 @@ TEST_F (PartialRepaintTest, LiveFramesMatchFramesDrawnFromNothing)
                         out.truncate();
                         juce::PNGImageFormat().writeImageToStream (image, out);
                     }
-                    return;
+                    break;
                 }
             }
+            chooseReducedMotion (false);
         });
     }
 }

@@ -67,7 +67,7 @@ TEST (HostedEditor, OpensResizesChangesThemeAndClosesWhileAudioRuns)
         EXPECT_EQ (storedWidth, width);
 
         // A click on the theme button opens the theme menu; a click on one of its items picks
-        // another theme: the last one, then one in the middle, and so on.
+        // another theme.
         juce::Point<int> origin;
         test::onMessageThread ([&] { origin = editor->getScreenPosition(); });
         const float scale = (float) width / 1120.0f;
@@ -81,7 +81,9 @@ TEST (HostedEditor, OpensResizesChangesThemeAndClosesWhileAudioRuns)
         }
         ASSERT_FALSE (menu.isEmpty()) << "the theme menu did not open at width " << width;
         const auto before = savedTheme();
-        const int y = round % 2 == 0 ? menu.getBottom() - 10 : menu.getCentreY();
+        // Two themes in turn: one two thirds down the menu, one in the middle (below the themes
+        // come "Reduced motion" and, on Windows, "Software drawing").
+        const int y = round % 2 == 0 ? menu.getY() + menu.getHeight() * 2 / 3 : menu.getCentreY();
         for (int attempt = 0; attempt < 3 && savedTheme() == before; ++attempt)
         {
             if (attempt > 0 && test::findWindow ("^menu$", 1).isEmpty())
