@@ -8,6 +8,7 @@
 #include "tools/demo/DemoSignal.h"
 
 #include <iostream>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -16,10 +17,12 @@ struct Options
 {
     double seconds = 20.0;
     std::vector<WindowSize> sizes { { 1120, 700 }, { 1600, 1000 }, { 2016, 1260 } };
+    std::vector<SceneKind> scenes { std::begin (allSceneKinds), std::end (allSceneKinds) };
     juce::File outputFolder;
 };
 
-const char* usage = "usage: vexotune-editor-bench [--seconds N] [--sizes 1120x700,1600x1000,2016x1260] [--out FOLDER]\n";
+const char* usage = "usage: vexotune-editor-bench [--seconds N] [--sizes 1120x700,1600x1000,2016x1260]\n"
+                    "                             [--scenes idle,live,reduced] [--out FOLDER]\n";
 
 std::optional<WindowSize> parseSize (const juce::String& text)
 {
@@ -44,6 +47,22 @@ std::optional<Options> parseOptions (int argc, char** argv)
             options.seconds = juce::String (argv[++i]).getDoubleValue();
         else if (argument == "--out" && hasValue)
             options.outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else if (argument == "--scenes" && hasValue)
+        {
+            options.scenes.clear();
+            for (const auto& text : juce::StringArray::fromTokens (argv[++i], ",", ""))
+            {
+                const auto name = text.trim();
+                if (name == "idle")
+                    options.scenes.push_back (SceneKind::idle);
+                else if (name == "live")
+                    options.scenes.push_back (SceneKind::live);
+                else if (name == "reduced")
+                    options.scenes.push_back (SceneKind::reduced);
+                else
+                    return std::nullopt;
+            }
+        }
         else if (argument == "--sizes" && hasValue)
         {
             options.sizes.clear();
@@ -58,7 +77,7 @@ std::optional<Options> parseOptions (int argc, char** argv)
         else
             return std::nullopt;
     }
-    if (options.seconds <= 0.0 || options.sizes.empty())
+    if (options.seconds <= 0.0 || options.sizes.empty() || options.scenes.empty())
         return std::nullopt;
     return options;
 }
@@ -77,7 +96,7 @@ std::vector<SceneResult> runAllScenes (const Options& options)
     std::vector<SceneResult> results;
     for (const auto& size : options.sizes)
     {
-        for (const auto kind : allSceneKinds)
+        for (const auto kind : options.scenes)
         {
             for (const bool open : { false, true })
             {

@@ -184,7 +184,7 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
         const auto* live = group.find (group.open, SceneKind::live);
         const auto* idle = group.find (group.open, SceneKind::idle);
         const auto* reduced = group.find (group.open, SceneKind::reduced);
-        if (live == nullptr || idle == nullptr)
+        if (live == nullptr)
             continue;
 
         md << "\n### Paint time by component, " << group.size.text() << "\n\n"
@@ -194,7 +194,6 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
         for (size_t part = 0; part < live->paints.size(); ++part)
         {
             const auto& tally = live->paints[part];
-            const auto& quiet = idle->paints[part];
             const auto reducedShare = reduced != nullptr
                                         ? percent (100.0 * reduced->paints[part].totalSeconds / reduced->wallSeconds)
                                         : juce::String ("-");
@@ -202,8 +201,8 @@ juce::String editorBenchMarkdown (const std::vector<SceneResult>& results)
                << juce::String (tally.imageRedraws / live->wallSeconds, 1) << " | " << milliseconds (tally.meanSeconds())
                << " | " << milliseconds (tally.worstSeconds) << " | "
                << percent (100.0 * tally.totalSeconds / live->wallSeconds) << " | " << reducedShare << " | "
-               << quiet.passesPainted << " | "
-               << quiet.repaintRequests << " |\n";
+               << (idle != nullptr ? juce::String (idle->paints[part].passesPainted) : juce::String ("-")) << " | "
+               << (idle != nullptr ? juce::String (idle->paints[part].repaintRequests) : juce::String ("-")) << " |\n";
         }
     }
 

@@ -183,19 +183,26 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
     repaintWhatMoved (still);
 }
 
-// The rim never moves, so the canvas under its edge stays; the glass, the readouts and the
-// meters repaint each when they changed.
+// The rim never moves, so the canvas under its edge stays. When the body moved, everything
+// inside repaints in one piece (one rectangle costs less to draw into than several); otherwise
+// the readouts and the meters each repaint when they changed.
 void HourglassDisplay::repaintWhatMoved (bool still)
 {
-    bool repainted = false;
     const auto body = still ? stillBodyKey() : 0;
     if (! still || body != bodySeen || flipProgress >= 0.0f)
     {
         bodySeen = body;
         bodyCycleFraction = cycleFraction;
-        repaint (flipProgress >= 0.0f ? getLocalBounds().reduced (2) : bodyArea());
-        repainted = true;
+        readoutsSeen = readoutKey();
+        meterPixelsSeen[0] = meterPixels (inputLevel);
+        meterPixelsSeen[1] = meterPixels (outputLevel);
+        meterColourSeen = glassColour().getARGB();
+        ++repaintRequests;
+        repaint (getLocalBounds().reduced (2));
+        return;
     }
+
+    bool repainted = false;
 
     if (const auto readouts = readoutKey(); readouts != readoutsSeen)
     {

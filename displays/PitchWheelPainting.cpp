@@ -81,7 +81,7 @@ void PitchWheel::paint (juce::Graphics& g)
     {
         const juce::Graphics::ScopedSaveState rotorOnly (g);
         g.reduceClipRegion (ringBetween (centre, hub - 1.0f, r + 8.5f));
-        rotorShapes.draw (g, r, centre, rotorAngle);
+        rotorShapes.draw (g, *this, r, centre, rotorAngle);
     }
 
     if (hoverPart == WheelPart::Rotor || dragPart == WheelPart::Rotor)

@@ -1,5 +1,6 @@
 #include "displays/RotorShapes.h"
 
+#include "displays/DisplayHash.h"
 #include "editor/Palette.h"
 
 #include <cmath>
@@ -14,15 +15,15 @@ juce::Point<float> polar (float radius, float angle)
 
 juce::Path outlineOf (const juce::Path& path, float width)
 {
-    juce::Path outline;
     // Flattened finely enough for the largest window scale.
+    juce::Path outline;
     juce::PathStrokeType (width).createStrokedPath (outline, path, {}, 4.0f);
     return outline;
 }
 
-juce::Rectangle<float> circle (float radius)
+juce::Rectangle<float> circle (float radius, juce::Point<float> centre)
 {
-    return { -radius, -radius, 2.0f * radius, 2.0f * radius };
+    return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
 }
 } // namespace
 
@@ -43,15 +44,6 @@ void RotorShapes::build (float r)
     }
     teethOutline = outlineOf (teeth, 0.8f);
 
-    evenRings.clear();
-    oddRings.clear();
-    for (int k = 0; k < 6; ++k)
-    {
-        juce::Path ring;
-        ring.addEllipse (circle ((0.42f + 0.09f * (float) k) * r));
-        (k % 2 == 0 ? evenRings : oddRings).addPath (outlineOf (ring, 1.0f));
-    }
-
     grips.clear();
     for (int k = 0; k < 5; ++k)
     {
@@ -61,41 +53,43 @@ void RotorShapes::build (float r)
         grips.closeSubPath();
     }
     gripsOutline = outlineOf (grips, 1.0f);
-
-    juce::Path rim;
-    rim.addEllipse (circle (r).reduced (0.5f));
-    rimOutline = outlineOf (rim, 1.2f);
 }
 
-void RotorShapes::draw (juce::Graphics& g, float r, juce::Point<float> centre, float angle)
+void RotorShapes::paintBody (juce::Graphics& g, float r, juce::Point<float> c)
+{
+    g.setGradientFill (juce::ColourGradient (palette::rim.brighter (0.1f), c.translated (-0.6f * r, -0.7f * r), palette::panel,
+                                             c.translated (0.5f * r, 0.9f * r), true));
+    g.fillEllipse (circle (r, c));
+
+    for (int k = 0; k < 6; ++k)
+    {
+        g.setColour (juce::Colours::white.withAlpha (k % 2 == 0 ? 0.025f : 0.035f));
+        g.drawEllipse (circle ((0.42f + 0.09f * (float) k) * r, c), 1.0f);
+    }
+
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 36));
+    g.drawEllipse (circle (r, c).reduced (0.5f), 1.2f);
+}
+
+void RotorShapes::draw (juce::Graphics& g, const juce::Component& owner, float r, juce::Point<float> centre, float angle)
 {
     if (! juce::exactlyEqual (r, builtRadius))
         build (r);
 
     const auto turned = juce::AffineTransform::rotation (angle).translated (centre);
-    const auto placed = juce::AffineTransform::translation (centre); // for what looks the same at any angle
-
     g.setColour (palette::rimLow);
     g.fillPath (teeth, turned);
     g.setColour (palette::rim.brighter (0.15f).withAlpha ((juce::uint8) 178));
     g.fillPath (teethOutline, turned);
 
-    // The body's light turns with it.
-    const auto lit = centre + polar (std::hypot (0.6f, 0.7f) * r, std::atan2 (-0.6f, 0.7f) + angle);
-    const auto shaded = centre + polar (std::hypot (0.5f, 0.9f) * r, std::atan2 (0.5f, -0.9f) + angle);
-    g.setGradientFill (juce::ColourGradient (palette::rim.brighter (0.1f), lit, palette::panel, shaded, true));
-    g.fillEllipse (circle (r) + centre);
-
-    g.setColour (juce::Colours::white.withAlpha (0.025f));
-    g.fillPath (evenRings, placed);
-    g.setColour (juce::Colours::white.withAlpha (0.035f));
-    g.fillPath (oddRings, placed);
+    // The grips are drawn over the body's rings, and the rim outline lies outside them.
+    const auto area = circle (r + 1.0f, centre).getSmallestIntegerContainer();
+    body.refresh (owner, area, DisplayHash().add (r).add (centre.x).add (centre.y).get(),
+                  [r, centre] (juce::Graphics& layer) { paintBody (layer, r, centre); });
+    body.draw (g);
 
     g.setColour (palette::background);
     g.fillPath (grips, turned);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 20));
     g.fillPath (gripsOutline, turned);
-
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 36));
-    g.fillPath (rimOutline, placed);
 }

@@ -1,20 +1,25 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "editor/Drawing.h"
 
-// The pitch wheel's rotor as a few outlines around its own centre, built once per size and
-// filled turned to the rotor's angle on every frame: drawn at the window's resolution, it costs
-// a fraction of turning a picture of it, and nothing is kept but the outlines (a few kilobytes).
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The pitch wheel's rotor. What looks the same at every angle (the body, lit from the top left,
+// its rings and rim) is kept as a picture at the window's resolution and copied; the teeth and
+// the grips are outlines built once per size and filled turned to the rotor's angle. Nothing is
+// resampled; the picture costs (2 r + 2)² pixels of the window, about 0.3 MB at 1600 × 1000.
 class RotorShapes
 {
 public:
-    // Draws the rotor of radius `r` (its teeth reach 7 units beyond) centred on `centre`, turned
-    // by `angle` radians clockwise, in the palette's colours.
-    void draw (juce::Graphics&, float r, juce::Point<float> centre, float angle);
+    // Draws the rotor of radius `r` (its teeth reach 7 units beyond) centred on `centre` in
+    // `owner`, turned by `angle` radians clockwise, in the palette's colours.
+    void draw (juce::Graphics&, const juce::Component& owner, float r, juce::Point<float> centre, float angle);
 
 private:
     void build (float r);
+    static void paintBody (juce::Graphics&, float r, juce::Point<float> centre);
 
     float builtRadius = -1.0f;
-    juce::Path teeth, teethOutline, grips, gripsOutline, evenRings, oddRings, rimOutline;
+    juce::Path teeth, teethOutline, grips, gripsOutline;
+    CachedLayer body;
 };

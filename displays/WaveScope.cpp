@@ -58,6 +58,7 @@ void WaveScope::tick (float dt, bool idle, bool evenFrame)
             history[(size_t) historyWrite] = processor.scopeFrames[(size_t) (start + i)];
             historyWrite = (historyWrite + 1) % historySize;
             historyCount = juce::jmin (historyCount + 1, historySize);
+            ++framesStored;
             ++stored;
         }
     }
@@ -137,8 +138,15 @@ std::vector<WaveScope::Column> WaveScope::columns (float& peak) const
 void WaveScope::captureFrame()
 {
     float peak = 0.0f;
-    fillColumns (shownColumns, peak);
+    fillColumns (shownColumns, peak, hiddenColumns);
+    shownNewestColumn = framesStored > 0 ? (framesStored - 1) / zoom : -1;
     updateGain (peak);
+
+    // The envelope keeps its gain until a step moves the plot's edge by a pixel: in between, the
+    // kept picture only scrolls.
+    const float edgePixels = juce::jmax (0.0f, getPlotArea().getHeight() * 0.5f - 4.0f) * componentScale (*this);
+    if (std::abs (gain - shownGain) / juce::jmax (shownGain, 1.0e-3f) * edgePixels >= 1.0f)
+        shownGain = gain;
     shownAxis = pitchAxis();
     // The dot shows audio coming in; with reduced motion it glows steadily instead of pulsing.
     const float beat = reducedMotion() ? 1.0f : 0.5f + 0.5f * std::sin (6.0f * clock);
@@ -146,20 +154,24 @@ void WaveScope::captureFrame()
     captured = true;
 }
 
-void WaveScope::fillColumns (std::vector<Column>& result, float& peak) const
+void WaveScope::fillColumns (std::vector<Column>& result, float& peak, int hidden) const
 {
-    const int count = columnCount();
-    result.assign ((size_t) juce::jmax (count, 0), Column {}); // keeps its capacity: no allocation per frame
+    const int count = juce::jmax (columnCount(), 0) + hidden;
+    result.assign ((size_t) count, Column {}); // keeps its capacity: no allocation per frame
     peak = 0.02f;
+    if (framesStored == 0)
+        return;
+
+    const juce::int64 newestColumn = (framesStored - 1) / zoom, oldestStored = framesStored - historyCount;
     for (int i = 0; i < count; ++i)
     {
-        const int back = count - 1 - i;
         auto& column = result[(size_t) i];
+        const juce::int64 first = (newestColumn - (count - 1 - i)) * zoom;
         float pitchSum = 0.0f;
         int frames = 0;
-        for (int j = back * zoom; j < back * zoom + zoom && j < historyCount; ++j, ++frames)
+        for (juce::int64 f = juce::jmax (first, oldestStored); f < first + zoom && f < framesStored; ++f, ++frames)
         {
-            const auto& frame = newestFrame (j);
+            const auto& frame = newestFrame ((int) (framesStored - 1 - f));
             column.min = frames == 0 ? frame.minimum : juce::jmin (column.min, frame.minimum);
             column.max = frames == 0 ? frame.maximum : juce::jmax (column.max, frame.maximum);
             pitchSum += frame.pitchSemitones;
@@ -168,7 +180,8 @@ void WaveScope::fillColumns (std::vector<Column>& result, float& peak) const
         {
             column.valid = true;
             column.pitch = pitchSum / (float) frames;
-            peak = juce::jmax (peak, std::abs (column.min), std::abs (column.max));
+            if (i >= hidden)
+                peak = juce::jmax (peak, std::abs (column.min), std::abs (column.max));
         }
     }
 }

@@ -62,9 +62,12 @@ public:
         bool valid = false;
         float min = 0.0f, max = 0.0f, pitch = 0.0f;
     };
-    // Min, max and mean pitch of each column's frames at the current zoom, and their peak.
+    // Min, max and mean pitch of each column's frames at the current zoom, and their peak. A
+    // column holds `zoom` frames counted from the first frame ever stored, so a column keeps its
+    // frames as newer ones come in; the newest may hold fewer. `hidden` more columns, older than
+    // the plot shows, come first (they do not count for the peak).
     std::vector<Column> columns (float& peak) const;
-    void fillColumns (std::vector<Column>& result, float& peak) const;
+    void fillColumns (std::vector<Column>& result, float& peak, int hidden = 0) const;
 
     // Moves the display gain toward 0.92 / peak: fast down, slow up.
     void updateGain (float peak) noexcept;
@@ -72,10 +75,13 @@ public:
     int getZoom() const noexcept { return zoom; }
     bool isFrozen() const noexcept { return frozen; }
     float getGain() const noexcept { return gain; }
+    float getShownGain() const noexcept { return shownGain; } // the gain the envelope is drawn at
     int getHistoryCount() const noexcept { return historyCount; }
     float getPulse() const noexcept { return shownPulse; } // the dot's brightness as painted
     float getHoverX() const noexcept { return hoverX; }
     int getRepaintRequests() const noexcept { return repaintRequests; }
+    int getWholePictureDraws() const noexcept { return kept.wholeDraws; }
+    int getStripDraws() const noexcept { return kept.stripDraws; }
     const ScopeFrame& newestFrame (int age) const noexcept;
 
 private:
@@ -92,10 +98,31 @@ private:
     // Painting (WaveScopePainting.cpp).
     void paintBackground (juce::Graphics&) const;
     void paintPlotGround (juce::Graphics&) const; // the plot's fill and grid, inside its rim
-    void paintEnvelope (juce::Graphics&, const std::vector<Column>&);
     void paintLimits (juce::Graphics&, const Axis&);
-    void paintTrace (juce::Graphics&, const std::vector<Column>&, const Axis&);
+    void paintTraceEnd (juce::Graphics&, const Axis&);
     void paintHover (juce::Graphics&, const std::vector<Column>&, const Axis&);
+
+    // The kept pictures of the envelope and of the trace with its glow (WaveScopePicture.cpp), in
+    // window pixels over the plot. As columns come in they scroll by whole pixels and only the
+    // newest columns are drawn, into the strip that frees; a new gain step, axis, zoom, size or
+    // theme draws them whole.
+    struct KeptPicture
+    {
+        juce::Image envelope, trace;
+        juce::Rectangle<int> pixels; // where they lie, in the window's pixels
+        juce::Point<float> offset;   // the component origin's place within a pixel
+        float scale = 0.0f;
+        juce::int64 newestColumn = -1; // the newest column drawn
+        juce::int64 originPx = 0;      // column c lies at image x = scale * c - originPx
+        juce::uint64 key = 0;
+        int wholeDraws = 0, stripDraws = 0;
+    };
+    static constexpr int hiddenColumns = 12; // drawn left of the plot, so no stroke ends at its edge
+    void refreshKeptPicture();
+    void drawKeptColumns (int fromIndex, int clearFromPx);
+    void drawEnvelope (juce::Graphics&, int fromIndex, juce::int64 originPx, float scale) const;
+    void drawTrace (juce::Graphics&, int fromIndex, juce::int64 originPx, float scale) const;
+    void drawKept (juce::Graphics&, const juce::Image&) const;
 
     VexotuneProcessor& processor;
     PlainValues raw { processor.parameters };
@@ -105,6 +132,10 @@ private:
     int zoom = 2;
     bool frozen = false;
     float gain = 1.0f;
+    float shownGain = 1.0f;        // held until the gain moves the plot's edge by a pixel
+    juce::int64 framesStored = 0;  // every frame stored since the start
+    juce::int64 shownNewestColumn = -1;
+    KeptPicture kept;
     float hoverX = -1.0f;
     float clock = 0.0f;
     std::vector<Column> shownColumns;

@@ -1,5 +1,5 @@
-// The wave scope's picture: the cached panel and grid, the envelope in the colours of the pitch
-// it was played at, the cached limit lines, the pitch trace and the hover readout.
+// The wave scope's picture: the cached panel and grid, the kept envelope in the colours of the
+// pitch it was played at, the cached limit lines, the kept pitch trace and the hover readout.
 
 #include "displays/WaveScope.h"
 
@@ -39,9 +39,11 @@ void WaveScope::paint (juce::Graphics& g)
     if (shownPulse > 0.0f)
         drawGlowDot (g, pulseCentre(), 2.2f, palette::accent5.withAlpha (shownPulse), 0.6f);
 
-    paintEnvelope (g, shownColumns);
+    refreshKeptPicture();
+    drawKept (g, kept.envelope);
     paintLimits (g, shownAxis);
-    paintTrace (g, shownColumns, shownAxis);
+    drawKept (g, kept.trace);
+    paintTraceEnd (g, shownAxis);
     paintHover (g, shownColumns, shownAxis);
 }
 
@@ -75,58 +77,6 @@ void WaveScope::paintPlotGround (juce::Graphics& g) const
     g.fillRect (juce::Rectangle<float> (plot.getX(), plot.getCentreY(), plot.getWidth(), 1.0f));
 }
 
-void WaveScope::paintEnvelope (juce::Graphics& g, const std::vector<Column>& cols)
-{
-    const auto plot = getPlotArea();
-    const int count = (int) cols.size();
-    int first = 0;
-    while (first < count && ! cols[(size_t) first].valid)
-        ++first;
-    if (first >= count)
-        return;
-
-    const float centreY = plot.getCentreY(), halfHeight = plot.getHeight() * 0.5f - 4.0f;
-    const auto yOf = [&] (float v) { return centreY - juce::jlimit (-1.0f, 1.0f, v * gain) * halfHeight; };
-
-    juce::Path envelope, tops;
-    for (int i = first; i < count; ++i)
-    {
-        if (! cols[(size_t) i].valid)
-            continue;
-        const juce::Point<float> p (plot.getX() + (float) i, yOf (cols[(size_t) i].max));
-        if (i == first)
-        {
-            envelope.startNewSubPath (p);
-            tops.startNewSubPath (p);
-        }
-        else
-        {
-            envelope.lineTo (p);
-            tops.lineTo (p);
-        }
-    }
-    for (int i = count - 1; i >= first; --i)
-        if (cols[(size_t) i].valid)
-            envelope.lineTo (plot.getX() + (float) i, yOf (cols[(size_t) i].min));
-    envelope.closeSubPath();
-
-    // Coloured along time by the pitch each column was played at, one stop every 6 columns.
-    const float scale = colourScale();
-    juce::ColourGradient gradient (pitchColour (scale * cols[(size_t) first].pitch), plot.getX() + (float) first, 0.0f,
-                                   pitchColour (scale * cols.back().pitch), plot.getRight(), 0.0f, false);
-    for (int i = first + 6; i < count; i += 6)
-        gradient.addColour (juce::jmin (1.0, (double) (i - first) / (double) juce::jmax (count - first, 1)),
-                            pitchColour (scale * cols[(size_t) i].pitch));
-
-    g.setGradientFill (gradient);
-    g.setOpacity (0.25f);
-    g.strokePath (envelope, juce::PathStrokeType (4.0f));
-    g.setOpacity (0.75f);
-    g.fillPath (envelope);
-    g.setOpacity (1.0f);
-    g.strokePath (tops, juce::PathStrokeType (1.2f));
-}
-
 void WaveScope::paintLimits (juce::Graphics& g, const Axis& axis)
 {
     const auto plot = getPlotArea();
@@ -158,56 +108,14 @@ void WaveScope::paintLimits (juce::Graphics& g, const Axis& axis)
     limitLayer.draw (g);
 }
 
-void WaveScope::paintTrace (juce::Graphics& g, const std::vector<Column>& cols, const Axis& axis)
+void WaveScope::paintTraceEnd (juce::Graphics& g, const Axis& axis)
 {
+    // The newest pitch, at the plot's right edge.
     const auto plot = getPlotArea();
-    juce::Path trace;
-    bool started = false;
-    // A held pitch is a level run of columns: one straight line, whose inner points would only
-    // add joints for the three strokes of the glow to work through.
-    juce::Point<float> added, held;
-    bool holding = false;
-    for (size_t i = 0; i < cols.size(); ++i)
-    {
-        if (! cols[i].valid)
-            continue;
-        const juce::Point<float> p (plot.getX() + (float) i, pitchToY (cols[i].pitch, axis));
-        if (! started)
-        {
-            trace.startNewSubPath (p);
-            added = p;
-            started = true;
-            continue;
-        }
-        if (holding && juce::exactlyEqual (p.y, held.y))
-        {
-            held = p;
-            continue;
-        }
-        if (holding)
-        {
-            trace.lineTo (held);
-            added = held;
-        }
-        holding = juce::exactlyEqual (p.y, added.y);
-        if (holding)
-            held = p;
-        else
-        {
-            trace.lineTo (p);
-            added = p;
-        }
-    }
-    if (! started)
-        return;
-    if (holding)
-        trace.lineTo (held);
-
-    // History played under other limits may lie off the axis: it leaves the plot, never the panel.
     const juce::Graphics::ScopedSaveState clipped (g);
     g.reduceClipRegion (plot.expanded (4.0f, 2.0f).getSmallestIntegerContainer());
-    strokeGlowPath (g, trace, juce::Colours::white.withAlpha ((juce::uint8) 230), 1.4f, 0.7f);
-    const float v = cols.back().valid ? cols.back().pitch : processor.currentPitch.load();
+    const bool newest = ! shownColumns.empty() && shownColumns.back().valid;
+    const float v = newest ? shownColumns.back().pitch : processor.currentPitch.load();
     drawGlowDot (g, { plot.getRight() - 1.0f, pitchToY (v, axis) }, 3.5f, pitchColour (colourScale() * v), 1.0f);
 }
 
@@ -217,7 +125,8 @@ void WaveScope::paintHover (juce::Graphics& g, const std::vector<Column>& cols, 
     if (! (hoverX >= plot.getX() && hoverX < plot.getRight()) || cols.empty())
         return;
 
-    const int index = juce::jlimit (0, (int) cols.size() - 1, (int) (hoverX - plot.getX()));
+    // The hidden columns left of the plot come first.
+    const int index = juce::jlimit (0, (int) cols.size() - 1, hiddenColumns + (int) (hoverX - plot.getX()));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 64));
     g.fillRect (juce::Rectangle<float> ((float) (int) hoverX, plot.getY(), 1.0f, plot.getHeight()));
 
@@ -232,6 +141,6 @@ void WaveScope::paintHover (juce::Graphics& g, const std::vector<Column>& cols, 
     g.setColour (colour);
     g.drawRoundedRectangle (box, 5.0f, 1.0f);
     g.setFont (monoFont (10.5f));
-    g.drawText (hoverText (column.pitch, index), box, juce::Justification::centred, true);
+    g.drawText (hoverText (column.pitch, index - hiddenColumns), box, juce::Justification::centred, true);
     drawGlowDot (g, { hoverX, pitchToY (column.pitch, axis) }, 3.0f, colour, 0.8f);
 }

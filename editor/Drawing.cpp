@@ -116,9 +116,9 @@ void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int
 {
     const float s = componentScale (component);
     const auto newOffset = subpixelOffset (component, s);
-    const int currentGeneration = themeGeneration.load() + layerGeneration.load();
+    const int generationNow = currentGeneration();
     if (image.isValid() && newKey == key && newArea == area && std::abs (s - scale) <= 0.001f && newOffset == offset
-        && generation == currentGeneration)
+        && generation == generationNow)
         return;
 
     // The image covers whole screen pixels, so that drawn at the same scale it lands on them
@@ -129,7 +129,7 @@ void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int
     key = newKey;
     area = newArea;
     scale = s;
-    generation = currentGeneration;
+    generation = generationNow;
     ++renders;
 
     juce::Graphics g (image);
@@ -140,6 +140,11 @@ void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int
 void CachedLayer::invalidateAll() noexcept
 {
     layerGeneration.fetch_add (1);
+}
+
+int CachedLayer::currentGeneration() noexcept
+{
+    return themeGeneration.load() + layerGeneration.load();
 }
 
 void CachedLayer::draw (juce::Graphics& g) const

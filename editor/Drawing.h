@@ -42,6 +42,9 @@ public:
     // Every layer renders again at its next use, whatever its key: a frame drawn from nothing.
     static void invalidateAll() noexcept;
 
+    // Changes with every theme change and invalidateAll: pictures kept elsewhere follow it too.
+    static int currentGeneration() noexcept;
+
     // Draws the image over its area, pixel for pixel where `g` draws at the layer's scale.
     void draw (juce::Graphics& g) const;
 

@@ -3,6 +3,7 @@
 // The editor sits in a stand-in for its window, which keeps one picture between frames and
 // draws again only the areas repainted since, as a window's backing store does.
 
+#include "displays/WaveScope.h"
 #include "editor/Drawing.h"
 #include "editor/Palette.h"
 #include "editor/PixelAlignedImage.h"
@@ -28,7 +29,11 @@ struct Difference
     int largest = 0;  // the largest difference in any channel
 };
 
-Difference compare (const juce::Image& a, const juce::Image& b)
+// Pixels count as different beyond two levels in a channel; inside `looser` beyond eight: the
+// scope's kept envelope is drawn in strips, and JUCE quantises a gradient's colours by its
+// length, so a strip's colours may lie a few levels from the whole plot's. A stale pixel is
+// tens of levels off.
+Difference compare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> looser)
 {
     Difference d;
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
@@ -39,7 +44,7 @@ Difference compare (const juce::Image& a, const juce::Image& b)
             const int channel = juce::jmax (std::abs (pa.getRed() - pb.getRed()), std::abs (pa.getGreen() - pb.getGreen()),
                                             std::abs (pa.getBlue() - pb.getBlue()));
             d.largest = juce::jmax (d.largest, channel);
-            d.pixels += channel > 2 ? 1 : 0;
+            d.pixels += channel > (looser.contains (x, y) ? 8 : 2) ? 1 : 0;
         }
     return d;
 }
@@ -108,7 +113,9 @@ TEST_F (PartialRepaintTest, LiveFramesMatchFramesDrawnFromNothing)
                 if (frame == 32)
                     editor->setSize (run.resizedWidth, run.resizedWidth * 700 / 1120);
 
-                test::runAudio (*processor, 3); // 30 ms of a sine per frame: every display moves
+                // 30 ms of a sine per frame: every display moves. From frame 24 it is louder: the
+                // scope's gain steps down and its kept picture is drawn whole.
+                test::playTone (*processor, 3, 220.0, frame < 24 ? 0.4f : 0.9f);
                 content.tick (1.0f / 30.0f);
                 const auto fast = window.show();
 
@@ -116,7 +123,10 @@ TEST_F (PartialRepaintTest, LiveFramesMatchFramesDrawnFromNothing)
                 repaintEverything (*editor);
                 const auto whole = window.show();
 
-                const auto d = compare (fast, whole);
+                auto& scope = content.getWaveScope();
+                const auto plot = (dynamic_cast<WaveScope&> (scope).getPlotArea() + scope.getPosition().toFloat())
+                                      * ((float) editor->getWidth() / (float) VexotuneEditor::canvasWidth);
+                const auto d = compare (fast, whole, plot.getSmallestIntegerContainer());
                 // What a frame shows is captured when it is repainted, so the two agree but for
                 // rounding where a repaint's edge cuts through a blend: a few pixels, a level or three.
                 const int allowed = 4;
@@ -138,5 +148,13 @@ TEST_F (PartialRepaintTest, LiveFramesMatchFramesDrawnFromNothing)
             chooseReducedMotion (false);
         });
     }
+
+    // Of the 144 fast frames, those at a steady gain only scrolled the scope's kept picture and
+    // drew a strip; while the gain rises after a quieter start it steps by a pixel or more a frame
+    // and the picture is drawn whole (as it is in every frame drawn from nothing).
+    test::onMessageThread ([&]
+    {
+        EXPECT_GT (dynamic_cast<WaveScope&> (editor->getContent().getWaveScope()).getStripDraws(), 40);
+    });
 }
 } // namespace
