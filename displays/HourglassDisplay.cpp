@@ -22,6 +22,7 @@ HourglassDisplay::HourglassDisplay (VexotuneProcessor& p)
     particles.reserve (256);
     rng.setSeedRandomly();
     setOpaque (true);
+    backgroundLayer.setOpaque (true);
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
 }
 

@@ -31,6 +31,7 @@ PitchWheel::PitchWheel (VexotuneProcessor& p)
       highAccess ("High limit", accessTo (highLimit))
 {
     setOpaque (true);
+    backgroundLayer.setOpaque (true);
     setAccent (springButton, &palette::accent3);
     setAccent (fineButton, &palette::accent4);
     springButton.setTooltip ("Spring: the wheel snaps back to 0 when you let go");

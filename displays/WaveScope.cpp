@@ -13,6 +13,7 @@ namespace id = ParameterIDs;
 WaveScope::WaveScope (VexotuneProcessor& p) : processor (p), history ((size_t) historySize)
 {
     setOpaque (true);
+    backgroundLayer.setOpaque (true);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
 }
 

@@ -125,7 +125,8 @@ void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int
     // exactly: a plain copy instead of resampling, and text as sharp as if drawn directly.
     offset = newOffset;
     pixels = (newArea.toFloat() * s + offset).getSmallestIntegerContainer();
-    image = makeEditorImage (juce::jmax (1, pixels.getWidth()), juce::jmax (1, pixels.getHeight()));
+    const int width = juce::jmax (1, pixels.getWidth()), height = juce::jmax (1, pixels.getHeight());
+    image = opaque ? makeOpaqueEditorImage (width, height) : makeEditorImage (width, height);
     key = newKey;
     area = newArea;
     scale = s;
@@ -182,6 +183,15 @@ void drawCachedText (CachedLayer& cache, juce::Graphics& g, juce::Component& com
     });
 
     cache.draw (g);
+}
+
+juce::Image makeOpaqueEditorImage (int width, int height)
+{
+   #if JUCE_WINDOWS
+    if (! softwareRendererRequested())
+        return makeEditorImage (width, height);
+   #endif
+    return juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
 }
 
 juce::Image makeEditorImage (int width, int height)

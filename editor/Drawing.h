@@ -29,6 +29,10 @@ juce::Point<float> subpixelOffset (const juce::Component& component, float scale
 // An ARGB image the editor draws into and copies to the screen, of the kind its renderer wants.
 juce::Image makeEditorImage (int width, int height);
 
+// An image without alpha for a picture that covers every pixel: JUCE's software renderer copies
+// it without blending. Where Direct2D draws, an ARGB image of its kind.
+juce::Image makeOpaqueEditorImage (int width, int height);
+
 // An image of something expensive to draw, rendered again only when its content key, its area,
 // the screen scale or the theme changed.
 class CachedLayer
@@ -41,6 +45,9 @@ public:
 
     // Every layer renders again at its next use, whatever its key: a frame drawn from nothing.
     static void invalidateAll() noexcept;
+
+    // For a renderer that paints every pixel of the area: the image has no alpha to blend.
+    void setOpaque (bool shouldBeOpaque) noexcept { opaque = shouldBeOpaque; }
 
     // Changes with every theme change and invalidateAll: pictures kept elsewhere follow it too.
     static int currentGeneration() noexcept;
@@ -63,6 +70,7 @@ private:
     juce::Rectangle<int> area, pixels; // in component units and in the image's screen pixels
     juce::Point<float> offset;         // the component origin's place within a screen pixel
     float scale = 0.0f;
+    bool opaque = false;
     juce::uint64 key = 0;
     int generation = -1; // the theme's and invalidateAll's counts when rendered
     static inline std::atomic<int> layerGeneration { 0 };
