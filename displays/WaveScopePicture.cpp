@@ -238,6 +238,7 @@ void WaveScope::drawKept (juce::Graphics& g, const juce::Image& image) const
 {
     if (! image.isValid())
         return;
+    g.setOpacity (1.0f); // an image takes the current colour's opacity: the pulsing dot's, else
     g.drawImageTransformed (image, juce::AffineTransform::translation (kept.pixels.getPosition().toFloat() - kept.offset
                                                                        + juce::Point<float> (wholePixelNudge, wholePixelNudge))
                                        .scaled (1.0f / kept.scale));

@@ -299,8 +299,19 @@ TEST_F (WaveScopeTest, TheEnvelopeTakesTheColourOfThePitchItWasPlayedAt)
         }
         EXPECT_GT (high, 20);
         EXPECT_GT (low, 20);
+
+        // The trace's core is white at full strength, whatever the pulsing dot drew before it.
+        int whitest = 0;
+        for (int y = (int) plot.getY() + 4; y < (int) plot.getBottom() - 4; ++y)
+            for (int x = (int) plot.getX() + 4; x < (int) plot.getRight() - 20; ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                whitest = juce::jmax (whitest, (int) juce::jmin (pixel.getRed(), pixel.getGreen(), pixel.getBlue()));
+            }
+        EXPECT_GE (whitest, 215);
     });
 }
+
 TEST_F (WaveScopeTest, TheTraceStaysInsideThePlotWhenTheLimitsMoveUnderItsHistory)
 {
     test::onMessageThread ([this]
