@@ -1,36 +1,25 @@
 #include "editor/ReducedMotion.h"
 
-#include "editor/Palette.h"
+#include "editor/RememberedChoice.h"
 
 std::atomic<int> reducedMotionGeneration { 0 };
 
 namespace
 {
-constexpr const char* reducedMotionKey = "reducedMotion";
-
-// -1 until read from the settings file.
-int& choice()
+RememberedChoice& choice()
 {
-    static int chosen = -1;
-    return chosen;
+    static RememberedChoice remembered ("reducedMotion");
+    return remembered;
 }
 } // namespace
 
 bool reducedMotion()
 {
-    if (choice() < 0)
-        choice() = getSharedSettings().getBoolValue (reducedMotionKey, false) ? 1 : 0;
-    return choice() == 1;
+    return choice().isChosen();
 }
 
 void chooseReducedMotion (bool reduced)
 {
-    choice() = reduced ? 1 : 0;
-    auto& settings = getSharedSettings();
-    settings.setValue (reducedMotionKey, reduced);
-    {
-        const juce::ScopedLock lock (settings.getLock());
-        settings.saveIfNeeded();
-    }
+    choice().choose (reduced);
     reducedMotionGeneration.fetch_add (1);
 }

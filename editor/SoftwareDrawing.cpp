@@ -1,19 +1,16 @@
 #include "editor/SoftwareDrawing.h"
 
 #include "editor/Drawing.h"
-#include "editor/Palette.h"
+#include "editor/RememberedChoice.h"
 
 std::atomic<int> softwareDrawingGeneration { 0 };
 
 namespace
 {
-constexpr const char* softwareDrawingKey = "softwareDrawing";
-
-// -1 until read from the settings file.
-int& choice()
+RememberedChoice& choice()
 {
-    static int chosen = -1;
-    return chosen;
+    static RememberedChoice remembered ("softwareDrawing");
+    return remembered;
 }
 } // namespace
 
@@ -28,20 +25,12 @@ bool softwareDrawingOffered()
 
 bool softwareDrawingChosen()
 {
-    if (choice() < 0)
-        choice() = getSharedSettings().getBoolValue (softwareDrawingKey, false) ? 1 : 0;
-    return choice() == 1;
+    return choice().isChosen();
 }
 
 void chooseSoftwareDrawing (bool useSoftware)
 {
-    choice() = useSoftware ? 1 : 0;
-    auto& settings = getSharedSettings();
-    settings.setValue (softwareDrawingKey, useSoftware);
-    {
-        const juce::ScopedLock lock (settings.getLock());
-        settings.saveIfNeeded();
-    }
+    choice().choose (useSoftware);
     CachedLayer::invalidateAll(); // kept pictures are made again as the new renderer's images
     softwareDrawingGeneration.fetch_add (1);
 }
