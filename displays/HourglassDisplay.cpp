@@ -269,7 +269,9 @@ std::array<juce::Rectangle<int>, 5> HourglassDisplay::readoutAreas() const
 
 juce::Rectangle<int> HourglassDisplay::meterArea (float x) const
 {
-    return juce::Rectangle<float> (x - 1.0f, 83.0f, 6.0f, juce::jmax (0.0f, (float) getHeight() - 62.0f - 84.0f + 2.0f))
+    // The bar with the 1 px well around it.
+    return juce::Rectangle<float> (x - 1.0f, meterTop - 1.0f, 6.0f,
+                                   juce::jmax (0.0f, (float) getHeight() - meterFloorGap - meterTop + 2.0f))
         .getSmallestIntegerContainer();
 }
 

@@ -76,6 +76,16 @@ private:
     std::array<juce::Rectangle<int>, 5> readoutAreas() const;
     juce::Rectangle<int> meterArea (float x) const;
     int meterPixels (float level) const;
+
+    // A meter's bar: its height above the floor in pixels, red near full scale.
+    struct MeterBar
+    {
+        float height = 0.0f;
+        bool red = false;
+    };
+    MeterBar meterBar (float level) const;
+    static constexpr float meterTop = 84.0f;
+    static constexpr float meterFloorGap = 62.0f; // the meters stand on h - 62
     juce::uint64 stillBodyKey() const; // what the body shows with reduced motion, to a pixel
 
     // Painting (HourglassDisplayPainting.cpp, GlassBody.cpp).

@@ -10,12 +10,6 @@
 
 #include <cmath>
 
-namespace
-{
-constexpr float meterTop = 84.0f;
-constexpr float meterFloorGap = 62.0f; // the meters stand on h - 62
-} // namespace
-
 void HourglassDisplay::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
@@ -66,26 +60,30 @@ void HourglassDisplay::paintReadouts (juce::Graphics& g)
                     monoFont (10.5f), palette::textDim, juce::Justification::centred);
 }
 
-// The meter's height in hundredths of a unit: what a repaint must follow.
-int HourglassDisplay::meterPixels (float level) const
+HourglassDisplay::MeterBar HourglassDisplay::meterBar (float level) const
 {
+    // 60 dB over the meter's height.
     const float db = level > 0.0f ? juce::jmax (20.0f * std::log10 (level), -60.0f) : -60.0f;
     const float e = juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 60.0f);
-    const int red = db > -3.0f ? 1 : 0;
-    return 2 * juce::roundToInt (e * ((float) getHeight() - meterFloorGap - meterTop) * 100.0f) + red;
+    return { e * juce::jmax (0.0f, (float) getHeight() - meterFloorGap - meterTop), db > -3.0f };
+}
+
+// The meter's height in hundredths of a pixel and its colour: what a repaint must follow.
+int HourglassDisplay::meterPixels (float level) const
+{
+    const auto bar = meterBar (level);
+    return 2 * juce::roundToInt (bar.height * 100.0f) + (bar.red ? 1 : 0);
 }
 
 void HourglassDisplay::paintMeter (juce::Graphics& g, float x, float level, juce::Colour colour) const
 {
-    const float db = level > 0.0f ? juce::jmax (20.0f * std::log10 (level), -60.0f) : -60.0f;
-    const float e = juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 60.0f);
-    if (e <= 0.0f)
+    const auto bar = meterBar (level);
+    if (bar.height <= 0.0f)
         return;
 
     const float floor = (float) getHeight() - meterFloorGap;
-    const float height = e * (floor - meterTop);
-    g.setColour (db > -3.0f ? palette::accent5 : colour);
-    g.fillRoundedRectangle (x, floor - height, 4.0f, height, 2.0f);
+    g.setColour (bar.red ? palette::accent5 : colour);
+    g.fillRoundedRectangle (x, floor - bar.height, 4.0f, bar.height, 2.0f);
 }
 
 void HourglassDisplay::paintBackground (juce::Graphics& g) const

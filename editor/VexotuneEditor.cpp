@@ -1,6 +1,7 @@
 #include "editor/VexotuneEditor.h"
 
 #include "editor/Palette.h"
+#include "editor/ReducedMotion.h"
 #include "editor/SoftwareDrawing.h"
 
 namespace
@@ -107,7 +108,11 @@ void VexotuneEditor::onVBlank (double timeStamp)
         // At most about 31 frames a second (every second vblank at 60 Hz). Where painting is slow
         // (a large window on a slow machine) frames come further apart, so that painting takes at
         // most half of the message thread and the host's own window and the pointer stay responsive.
-        const double interval = juce::jmax (1.0 / 31.0, 2.0 * paintSecondsSinceFrame);
+        // With reduced motion, what still moves reads well at about 15 frames a second (every
+        // fourth vblank), except while the user holds a button in the window: a drag follows the
+        // hand at the full rate.
+        const bool quiet = reducedMotion() && ! isMouseButtonDown (true);
+        const double interval = juce::jmax (quiet ? 1.0 / 16.0 : 1.0 / 31.0, 2.0 * paintSecondsSinceFrame);
         const double elapsed = timeStamp - lastFrameTime;
         if (elapsed < interval)
             return;

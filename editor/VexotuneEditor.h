@@ -147,8 +147,9 @@ public:
     Content& getContent() noexcept { return content; }
 
     // Called by the vblank attachment with the display's time stamp in seconds; ticks the
-    // content at most about 31 times a second, and less often when painting a frame takes over
-    // half of the time between frames. Tests call it with their own clock.
+    // content at most about 31 times a second (15 with reduced motion, unless a button is held
+    // in the window), and less often when painting a frame takes over half of the time between
+    // frames. Tests call it with their own clock.
     void onVBlank (double timeStamp);
 
 private:

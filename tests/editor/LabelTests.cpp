@@ -6,6 +6,7 @@
 #include "editor/VexotuneEditor.h"
 #include "engine/ParameterIDs.h"
 #include "tests/editor/DisplayTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/HiddenText.h"
 #include "tests/support/MessageThread.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace
@@ -54,7 +57,41 @@ protected:
         });
         return image;
     }
+
+    void useWidestLimits()
+    {
+        test::onMessageThread ([this]
+        {
+            test::setPlain (*processor, id::lowLimit, -24.0f);
+            test::setPlain (*processor, id::highLimit, 24.0f);
+        });
+    }
 };
+
+constexpr const char* canvasChildVariable = "VEXOTUNE_LABEL_CANVAS_FOLDER";
+
+struct Canvases
+{
+    juce::Image drawn, hidden; // the same moment, with its text and without
+};
+
+// Both canvases, drawn in a fresh run of this binary: the empty fonts never meet this process's
+// typeface and text-layout caches, which later tests in it would otherwise draw from.
+Canvases canvasesFromChildProcess (int theme, bool widestLimits)
+{
+    const auto folder = juce::File::createTempFile ("vexotune-label-canvas");
+    folder.createDirectory();
+    folder.getChildFile ("request").replaceWithText (juce::String (theme) + (widestLimits ? " widest" : ""));
+
+    const auto home = juce::File (juce::String (std::getenv ("HOME")));
+    const auto filter = "LabelTest.LabelCanvasChildDrawsBothCanvases";
+    EXPECT_EQ (test::runInChildProcess (filter, home, canvasChildVariable, folder.getFullPathName()), 0);
+    Canvases canvases { juce::ImageFileFormat::loadFrom (folder.getChildFile ("drawn.png")),
+                        juce::ImageFileFormat::loadFrom (folder.getChildFile ("hidden.png")) };
+    folder.deleteRecursively();
+    EXPECT_TRUE (canvases.drawn.isValid() && canvases.hidden.isValid()) << "the child drew no canvas";
+    return canvases;
+}
 
 // `drawn` with its text at `opacity`: what a label made faint would look like.
 juce::Image withFaintText (const juce::Image& drawn, const juce::Image& hidden, float opacity)
@@ -111,20 +148,16 @@ std::vector<Label> valueLabels (VexotuneEditor::Content& c, float stepCount)
 TEST_F (LabelTest, EveryLabelThatCarriesAValueReadsInEveryTheme)
 {
     // The widest limits show the darkest and the brightest pitch colours.
-    test::onMessageThread ([this]
-    {
-        test::setPlain (*processor, id::lowLimit, -24.0f);
-        test::setPlain (*processor, id::highLimit, 24.0f);
-    });
+    useWidestLimits();
 
     for (int theme = 0; theme < (int) getThemes().size(); ++theme)
     {
-        test::onMessageThread ([theme] { applyTheme (theme); });
-        const auto image = canvas();
+        const auto [image, hidden] = canvasesFromChildProcess (theme, true);
+        if (! image.isValid() || ! hidden.isValid())
+            return;
         test::writePng (image, "labels-" + test::themeSlug (theme));
         std::vector<Label> labels;
         test::onMessageThread ([&] { labels = valueLabels (content(), test::plain (*processor, id::steps)); });
-        const auto hidden = canvasWithoutText (theme);
         for (const auto& label : labels)
         {
             const auto ink = test::glyphInk (image, hidden, label.area);
@@ -133,16 +166,14 @@ TEST_F (LabelTest, EveryLabelThatCarriesAValueReadsInEveryTheme)
             EXPECT_GE (ink.contrast, 3.0f) << where;
         }
     }
-    test::onMessageThread ([] { applyTheme (0); });
 }
 
 // The measure reads the text's own pixels: the same labels drawn at a third of their opacity
 // fail it, though ticks, rims and traces in their boxes still stand out as much as before.
 TEST_F (LabelTest, AFaintLabelFailsTheContrastMeasure)
 {
-    test::onMessageThread ([] { applyTheme (0); });
-    const auto drawn = canvas();
-    const auto hidden = canvasWithoutText (0);
+    const auto [drawn, hidden] = canvasesFromChildProcess (0, false);
+    ASSERT_TRUE (drawn.isValid() && hidden.isValid());
     const auto faint = withFaintText (drawn, hidden, 0.33f);
     std::vector<Label> labels;
     test::onMessageThread ([&] { labels = valueLabels (content(), test::plain (*processor, id::steps)); });
@@ -195,5 +226,29 @@ TEST_F (LabelTest, LabelsStayInsideTheShapesThatHoldThem)
             });
         }
     test::onMessageThread ([] { applyTheme (0); });
+}
+// Runs only as the child process of the tests above: draws the canvas they ask for, with and
+// without its text, into the folder they name.
+TEST_F (LabelTest, LabelCanvasChildDrawsBothCanvases)
+{
+    const char* folderPath = std::getenv (canvasChildVariable);
+    if (folderPath == nullptr)
+        GTEST_SKIP() << "runs as a child process of the label tests";
+
+    const juce::File folder { juce::String (folderPath) };
+    const auto request = juce::StringArray::fromTokens (folder.getChildFile ("request").loadFileAsString(), false);
+    const int theme = request[0].getIntValue();
+    if (request.contains ("widest"))
+        useWidestLimits();
+    test::onMessageThread ([theme] { applyTheme (theme); });
+
+    const auto drawn = canvas();
+    const auto hidden = canvasWithoutText (theme);
+    for (const auto& [image, name] : { std::pair { drawn, "drawn.png" }, std::pair { hidden, "hidden.png" } })
+    {
+        juce::FileOutputStream out (folder.getChildFile (name));
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
 }
 } // namespace
