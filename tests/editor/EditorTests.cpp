@@ -1,4 +1,5 @@
 #include "editor/Palette.h"
+#include "editor/ReducedMotion.h"
 #include "editor/VexotuneEditor.h"
 #include "tests/support/MessageThread.h"
 
@@ -280,6 +281,30 @@ TEST_F (EditorTest, FramesRunAtMostAbout31ASecondWithoutJumps)
             EXPECT_GE (frames, rate.minFrames) << rate.hz;
             EXPECT_LE (frames, rate.maxFrames) << rate.hz;
         }
+    });
+}
+
+TEST_F (EditorTest, WithReducedMotionFramesRunAtAbout15ASecond)
+{
+    open();
+    test::onMessageThread ([this]
+    {
+        chooseReducedMotion (true);
+        struct Rate { double hz; int minFrames, maxFrames; };
+        double clock = 1000.0;
+        for (const auto& rate : { Rate { 60.0, 14, 16 }, Rate { 100.0, 13, 15 }, Rate { 144.0, 13, 16 }, Rate { 30.0, 14, 16 } })
+        {
+            const int before = content().getFrameCount();
+            for (int i = 0; i < (int) rate.hz; ++i)
+            {
+                clock += 1.0 / rate.hz;
+                editor->onVBlank (clock);
+            }
+            const int frames = content().getFrameCount() - before;
+            EXPECT_GE (frames, rate.minFrames) << rate.hz;
+            EXPECT_LE (frames, rate.maxFrames) << rate.hz;
+        }
+        chooseReducedMotion (false);
     });
 }
 
