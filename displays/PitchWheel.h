@@ -105,7 +105,8 @@ private:
     juce::uint64 lastPaintKey = 0, lastLiveKey = 0;
     juce::Point<float> centre;
     float ringRadius = 100.0f;
-    CachedLayer backgroundLayer;
+    CachedLayer backgroundLayer; // with the rotor's body, which never turns
+    CachedLayer underRotorRim;   // the background alone, around the rotor's rim
     RotorShapes rotorShapes;
     CachedLayer lowLabelText, highLabelText, unitText, readoutText;
     float rotorAngle = 0.0f, rotorVelocity = 0.0f;

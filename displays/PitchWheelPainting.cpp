@@ -63,19 +63,29 @@ void PitchWheel::paint (juce::Graphics& g)
                                    .add (plainValue (lowLimit)).add (plainValue (highLimit)).add (ringRadius)
                                    .add (centre.x).add (centre.y).add (viewRange).add (std::round (intensity * 200.0f))
                                    .get();
-    backgroundLayer.refresh (*this, getLocalBounds(), backgroundKey, [this] (juce::Graphics& layer) { paintBackground (layer); });
+    // The rotor's body looks the same at every angle: it is part of the background. Around its rim
+    // (2 units inside, where it is opaque, to 2 beyond, where it is gone) the background without
+    // it goes back, so that the halo and the teeth lie under the rim's edge as they always did.
+    backgroundLayer.refresh (*this, getLocalBounds(), backgroundKey, [this, r] (juce::Graphics& layer)
     {
-        // The rotor's body is opaque 2 units inside its rim: what lies under it never shows.
-        const juce::Graphics::ScopedSaveState outsideRotor (g);
-        g.reduceClipRegion (ringBetween (centre, r - 2.0f, 2.0f * (float) (getWidth() + getHeight())));
-        backgroundLayer.draw (g);
-
-        // Halo, brighter for a moment when a new step starts.
-        const float haloRadius = 1.15f * r;
-        g.setGradientFill (juce::ColourGradient (withAlphaOf (pitch, 0.06f + 0.1f * stepFlash), centre,
-                                                 pitch.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
-        g.fillEllipse (juce::Rectangle<float> (2.0f * haloRadius, 2.0f * haloRadius).withCentre (centre));
+        paintBackground (layer);
+        RotorShapes::paintBody (layer, r, centre);
+    });
+    backgroundLayer.draw (g);
+    const auto rimArea = juce::Rectangle<float> (2.0f * r + 6.0f, 2.0f * r + 6.0f).withCentre (centre).getSmallestIntegerContainer();
+    underRotorRim.refresh (*this, rimArea.getIntersection (getLocalBounds()), backgroundKey,
+                           [this] (juce::Graphics& layer) { paintBackground (layer); });
+    {
+        const juce::Graphics::ScopedSaveState aroundRim (g);
+        g.reduceClipRegion (ringBetween (centre, r - 3.0f, r + 2.0f));
+        underRotorRim.draw (g);
     }
+
+    // Halo, brighter for a moment when a new step starts; the rotor covers it inside its rim.
+    const float haloRadius = 1.15f * r;
+    g.setGradientFill (juce::ColourGradient (withAlphaOf (pitch, 0.06f + 0.1f * stepFlash), centre,
+                                             pitch.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
+    g.fillPath (ringBetween (centre, r - 2.0f, haloRadius));
 
     // The rotor, drawn turned to the applied pitch; the opaque hub covers its middle.
     {

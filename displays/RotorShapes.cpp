@@ -82,11 +82,20 @@ void RotorShapes::draw (juce::Graphics& g, const juce::Component& owner, float r
     g.setColour (palette::rim.brighter (0.15f).withAlpha ((juce::uint8) 178));
     g.fillPath (teethOutline, turned);
 
-    // The grips are drawn over the body's rings, and the rim outline lies outside them.
+    // The rim's edge lies over the teeth; inside it the body is opaque and already there, so only
+    // a ring of the picture is drawn. The grips are drawn over the body's rings.
     const auto area = circle (r + 1.0f, centre).getSmallestIntegerContainer();
     body.refresh (owner, area, DisplayHash().add (r).add (centre.x).add (centre.y).get(),
                   [r, centre] (juce::Graphics& layer) { paintBody (layer, r, centre); });
-    body.draw (g);
+    {
+        const juce::Graphics::ScopedSaveState rimOnly (g);
+        juce::Path rim;
+        rim.addEllipse (circle (r + 2.0f, centre));
+        rim.addEllipse (circle (r - 3.0f, centre));
+        rim.setUsingNonZeroWinding (false);
+        g.reduceClipRegion (rim);
+        body.draw (g);
+    }
 
     g.setColour (palette::background);
     g.fillPath (grips, turned);

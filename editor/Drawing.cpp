@@ -150,6 +150,10 @@ int CachedLayer::currentGeneration() noexcept
 
 void CachedLayer::draw (juce::Graphics& g) const
 {
+    // An image takes the opacity of the colour set last; a kept picture is drawn as it was
+    // rendered, whatever was filled before it.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
     g.drawImageTransformed (image, juce::AffineTransform::translation (pixels.getPosition().toFloat() - offset
                                                                        + juce::Point<float> (wholePixelNudge, wholePixelNudge))
                                        .scaled (1.0f / scale));

@@ -52,7 +52,8 @@ public:
     // Changes with every theme change and invalidateAll: pictures kept elsewhere follow it too.
     static int currentGeneration() noexcept;
 
-    // Draws the image over its area, pixel for pixel where `g` draws at the layer's scale.
+    // Draws the image over its area, pixel for pixel where `g` draws at the layer's scale, at
+    // full opacity.
     void draw (juce::Graphics& g) const;
 
     const juce::Image& getImage() const noexcept { return image; }

@@ -103,6 +103,24 @@ TEST (DisplaySnapshots, PitchWheelStatesInTwoThemes)
             probe.setBounds (bounds);
             const auto onArc = probe.pointAt (probe.getRingRadius(), probe.angleOf (10.0f));
             EXPECT_GT (brightness (cells[0], onArc), brightness (cells[2], onArc) + 0.15f) << theme;
+
+            // The rotor's body shows its own colours at full strength, below the hub where no
+            // pointer reaches: nothing drawn before it may dim it.
+            const float r = 0.74f * probe.getRingRadius();
+            const auto belowHub = probe.getCentre().translated (0.0f, 0.92f * r);
+            juce::Image body (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+            {
+                juce::Graphics g (body);
+                RotorShapes::paintBody (g, r, probe.getCentre());
+            }
+            const auto expected = body.getPixelAt ((int) belowHub.x, (int) belowHub.y);
+            for (size_t i = 0; i < cells.size(); ++i)
+            {
+                const auto seen = cells[i].getPixelAt ((int) belowHub.x, (int) belowHub.y);
+                EXPECT_NEAR (seen.getRed(), expected.getRed(), 3) << theme << ", shot " << i;
+                EXPECT_NEAR (seen.getGreen(), expected.getGreen(), 3) << theme << ", shot " << i;
+                EXPECT_NEAR (seen.getBlue(), expected.getBlue(), 3) << theme << ", shot " << i;
+            }
         }
         applyTheme (0);
     });
