@@ -2,6 +2,7 @@
 
 #include "displays/GlassBody.h"
 
+#include "displays/DisplayHash.h"
 #include "displays/HourglassDisplay.h"
 #include "editor/Drawing.h"
 #include "editor/Palette.h"
@@ -128,12 +129,33 @@ void GlassBody::draw (juce::Graphics& g) const
     drawBackFill (g);
     drawRings (g, false);
     drawMeridians (g, backMeridian);
+    drawSandAndStream (g);
+    drawInFrontOfSand (g);
+}
+
+void GlassBody::drawBehindSand (juce::Graphics& g) const
+{
+    jassert (! flipping());
+    drawFloorGlow (g);
+    drawPosts (g, false);
+    drawCap (g, frame.halfHeight + 7.0f);
+    drawBackFill (g);
+    drawRings (g, false);
+    drawMeridians (g, backMeridian);
+}
+
+void GlassBody::drawSandAndStream (juce::Graphics& g) const
+{
     if (const auto top = topSand(); top.shown)
         drawSand (g, top, false);
     if (const auto bottom = bottomSand(); bottom.shown)
         drawSand (g, bottom, true);
     if (! flipping() && 1.0f - amount > 0.015f)
         drawStream (g);
+}
+
+void GlassBody::drawInFrontOfSand (juce::Graphics& g) const
+{
     drawRings (g, true);
     drawMeridians (g, sideMeridian);
     drawMeridians (g, frontMeridian);
@@ -360,17 +382,34 @@ void HourglassDisplay::drawGlassBody (juce::Graphics& g)
     body.centre = glassCentre();
     body.halfHeight = halfHeight;
     body.maxRadius = maxRadius;
-    body.glass = glassColour();
+    body.glass = bodyColour();
     body.spinAngle = spinAngle;
     body.stepFlash = stepFlash;
     body.cycleFraction = bodyCycleFraction;
     body.flipProgress = flipProgress;
     body.grains = &particles;
-    if (! reducedMotion()) // else it neither wobbles, twinkles nor bulges
+    if (! reducedMotion() || flipProgress >= 0.0f)
     {
-        body.clock = clock;
-        body.inputBands = &analyser.inputBands();
-        body.outputBands = &analyser.outputBands();
+        if (! reducedMotion()) // else it neither wobbles, twinkles nor bulges
+        {
+            body.clock = clock;
+            body.inputBands = &analyser.inputBands();
+            body.outputBands = &analyser.outputBands();
+        }
+        GlassBody (body).draw (g);
+        return;
     }
-    GlassBody (body).draw (g);
+
+    // Standing still in one colour and without flashes, only its sand moves: what lies behind
+    // the sand and in front of it is kept.
+    body.stepFlash = 0.0f;
+    const GlassBody glass (body);
+    const auto key = DisplayHash().add ((double) body.glass.getARGB()).add (spinAngle).add (halfHeight).add (maxRadius)
+                                  .add (body.centre.x).add (body.centre.y).get();
+    const auto area = bodyArea();
+    behindSandLayer.refresh (*this, area, key, [&glass] (juce::Graphics& layer) { glass.drawBehindSand (layer); });
+    inFrontOfSandLayer.refresh (*this, area, key, [&glass] (juce::Graphics& layer) { glass.drawInFrontOfSand (layer); });
+    behindSandLayer.draw (g);
+    glass.drawSandAndStream (g);
+    inFrontOfSandLayer.draw (g);
 }

@@ -41,6 +41,12 @@ public:
 
     void draw (juce::Graphics&) const;
 
+    // The same picture in three layers, for a glass that is not flipping: what lies behind the
+    // sand, the sand with its stream, and what lies in front of it.
+    void drawBehindSand (juce::Graphics&) const;
+    void drawSandAndStream (juce::Graphics&) const;
+    void drawInFrontOfSand (juce::Graphics&) const;
+
     // The level of `bands` at distance `d` from the neck: band 41 at the neck, band 0 at the rims.
     static float bandLevel (const BandLevels& bands, float d) noexcept;
 

@@ -45,6 +45,11 @@ juce::Colour HourglassDisplay::glassColour() const
     return pitchColour ((fineView() ? 24.0f : 1.0f) * shownValue());
 }
 
+juce::Colour HourglassDisplay::bodyColour() const
+{
+    return reducedMotion() ? pitchColour (0.0f) : glassColour();
+}
+
 juce::Point<float> HourglassDisplay::glassCentre() const noexcept
 {
     return { (float) getWidth() * 0.5f, (float) getHeight() * 0.5f + 10.0f };
@@ -236,7 +241,6 @@ juce::uint64 HourglassDisplay::stillBodyKey() const
     return DisplayHash()
         .add (std::round (cycleFraction * 0.85f * halfHeight * 2.0f))
         .add (std::round (spinAngle * maxRadius * 2.0f))
-        .add ((double) glassColour().getARGB())
         .add (halfHeight)
         .add (maxRadius)
         .get();

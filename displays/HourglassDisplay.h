@@ -49,6 +49,10 @@ public:
     juce::String stepText() const;
     juce::String rateText() const;
 
+    // The colour of the glass and its bottom bulb's label: the pitch's, or one colour with
+    // reduced motion (the readouts and the meters follow the pitch either way).
+    juce::Colour bodyColour() const;
+
     float getSpinAngle() const noexcept { return spinAngle; }
     float getSpinSpeed() const noexcept { return spinSpeed; }
     float getFlipProgress() const noexcept { return flipProgress; }
@@ -124,6 +128,7 @@ private:
     float spawnAccumulator = 0.0f;
     juce::Random rng;
     CachedLayer backgroundLayer;
+    CachedLayer behindSandLayer, inFrontOfSandLayer; // the body with reduced motion
     CachedLayer inText, outText, countText, rateTextCache, tempoText, peakTextCache;
     float halfHeight = 100.0f, maxRadius = 60.0f;
     bool bandsLive = false;

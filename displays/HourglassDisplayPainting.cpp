@@ -30,7 +30,7 @@ void HourglassDisplay::paint (juce::Graphics& g)
         drawCachedText (inText, g, *this, "IN", { x, centre.y - 0.62f * halfHeight - 7.0f, 30.0f, 14.0f }, labelFont,
                         palette::accent.withAlpha ((juce::uint8) 204), juce::Justification::centredLeft);
         drawCachedText (outText, g, *this, "OUT", { x, centre.y + 0.55f * halfHeight - 7.0f, 30.0f, 14.0f }, labelFont,
-                        glass.withAlpha ((juce::uint8) 230), juce::Justification::centredLeft);
+                        bodyColour().withAlpha ((juce::uint8) 230), juce::Justification::centredLeft);
     }
 
     paintReadouts (g);

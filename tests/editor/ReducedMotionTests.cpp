@@ -26,6 +26,7 @@ struct Seen
 {
     std::set<float> spinAngles, pulses, rotorAngles, playheads;
     std::set<juce::String> stepReadouts;
+    std::set<juce::uint32> glassColours;
     size_t mostGrains = 0;
     bool flipped = false;
     float glassFlash = 0.0f, wheelFlash = 0.0f, stepFlash = 0.0f, logoPulse = 0.0f, outputLevel = 0.0f;
@@ -82,6 +83,7 @@ protected:
                 seen.flipped = seen.flipped || glass.getFlipProgress() >= 0.0f;
                 seen.glassFlash = juce::jmax (seen.glassFlash, glass.getStepFlash());
                 seen.stepReadouts.insert (glass.stepText());
+                seen.glassColours.insert (glass.bodyColour().getARGB());
                 seen.outputLevel = juce::jmax (seen.outputLevel, glass.getOutputLevel());
                 seen.pulses.insert (scope.getPulse());
                 seen.rotorAngles.insert (content.getPitchWheel().getRotorAngle());
@@ -116,6 +118,7 @@ TEST_F (ReducedMotionTest, DecorationStandsStillWhileWhatInformsMoves)
         EXPECT_EQ (seen.logoPulse > 0.0f, ! reduced) << mode << ": the logo's antenna pulses";
         EXPECT_EQ (seen.leastEyeOpen < 1.0f, ! reduced) << mode << ": the logo blinks";
         EXPECT_EQ (seen.pulses.size() > 2, ! reduced) << mode << ": the scope's dot pulses";
+        EXPECT_EQ (seen.glassColours.size() > 1, ! reduced) << mode << ": the glass changes colour with every step";
 
         // Information moves in both.
         EXPECT_GT (seen.rotorAngles.size(), 4u) << mode << ": the wheel points at the pitch";

@@ -4,6 +4,7 @@
 #include "displays/HourglassDisplay.h"
 #include "displays/WaveScope.h"
 #include "editor/Palette.h"
+#include "editor/ReducedMotion.h"
 #include "editor/VexoLookAndFeel.h"
 #include "engine/ParameterIDs.h"
 #include "tests/editor/DisplayTestSupport.h"
@@ -194,6 +195,14 @@ const std::vector<Shot<HourglassDisplay>>& glassShots()
           tone (1.5, 440.0, 0.4f), {} },
         { "coarse wheel +4, 1/16", std::vector<Setting> { { id::wheel, 4.0f }, { id::division, 4.0f } } + held,
           tone (1.5, 440.0, 0.4f), {} },
+        // Last: it turns reduced motion on, and the test turns it off after the sheet.
+        { "reduced motion, wheel +4", oneSecond + std::vector<Setting> { { id::wheel, 4.0f } },
+          [] (VexotuneProcessor& p, HourglassDisplay& d)
+          {
+              chooseReducedMotion (true);
+              playFor (p, d, 1.5, 440.0, [] (int) { return 0.4f; });
+          },
+          {} },
     };
     return shots;
 }
@@ -208,6 +217,7 @@ TEST (ScopeAndGlassSnapshots, TimeGlassStatesInTwoThemes)
             applyTheme (theme);
             const auto cells = test::renderContactSheet (glassShots(), bounds, 3, "glass",
                                                          [&] (const auto& shot) { return render (shot, bounds); });
+            chooseReducedMotion (false);
 
             // Sand fills the top bulb at the start of a cycle and the bottom one at its end.
             const juce::Point<float> upper (178.0f + 6.0f, 190.0f - 0.5f * 105.0f), lower (178.0f + 6.0f, 190.0f + 0.75f * 105.0f);
