@@ -266,11 +266,15 @@ TEST_F (EditorTest, FramesRunAtMostAbout31ASecondWithoutJumps)
     open();
     test::onMessageThread ([this]
     {
-        // One simulated second of vblanks at each display rate, on a clock the test owns.
-        struct Rate { double hz; int minFrames, maxFrames; };
+        // One simulated second of vblanks at each display rate, on a clock the test owns; with
+        // reduced motion, what still moves is drawn about 15 times a second.
+        struct Rate { bool reduced; double hz; int minFrames, maxFrames; };
         double clock = 1000.0;
-        for (const auto& rate : { Rate { 60.0, 29, 31 }, Rate { 144.0, 28, 31 }, Rate { 30.0, 29, 31 }, Rate { 24.0, 23, 25 } })
+        for (const auto& rate : { Rate { false, 60.0, 29, 31 }, Rate { false, 144.0, 28, 31 }, Rate { false, 30.0, 29, 31 },
+                                  Rate { false, 24.0, 23, 25 }, Rate { true, 60.0, 14, 16 }, Rate { true, 100.0, 13, 15 },
+                                  Rate { true, 144.0, 13, 16 }, Rate { true, 30.0, 14, 16 } })
         {
+            chooseReducedMotion (rate.reduced);
             const int before = content().getFrameCount();
             for (int i = 0; i < (int) rate.hz; ++i)
             {
@@ -278,31 +282,8 @@ TEST_F (EditorTest, FramesRunAtMostAbout31ASecondWithoutJumps)
                 editor->onVBlank (clock);
             }
             const int frames = content().getFrameCount() - before;
-            EXPECT_GE (frames, rate.minFrames) << rate.hz;
-            EXPECT_LE (frames, rate.maxFrames) << rate.hz;
-        }
-    });
-}
-
-TEST_F (EditorTest, WithReducedMotionFramesRunAtAbout15ASecond)
-{
-    open();
-    test::onMessageThread ([this]
-    {
-        chooseReducedMotion (true);
-        struct Rate { double hz; int minFrames, maxFrames; };
-        double clock = 1000.0;
-        for (const auto& rate : { Rate { 60.0, 14, 16 }, Rate { 100.0, 13, 15 }, Rate { 144.0, 13, 16 }, Rate { 30.0, 14, 16 } })
-        {
-            const int before = content().getFrameCount();
-            for (int i = 0; i < (int) rate.hz; ++i)
-            {
-                clock += 1.0 / rate.hz;
-                editor->onVBlank (clock);
-            }
-            const int frames = content().getFrameCount() - before;
-            EXPECT_GE (frames, rate.minFrames) << rate.hz;
-            EXPECT_LE (frames, rate.maxFrames) << rate.hz;
+            EXPECT_GE (frames, rate.minFrames) << rate.hz << (rate.reduced ? " Hz, reduced motion" : " Hz");
+            EXPECT_LE (frames, rate.maxFrames) << rate.hz << (rate.reduced ? " Hz, reduced motion" : " Hz");
         }
         chooseReducedMotion (false);
     });
