@@ -77,7 +77,7 @@ void PitchWheel::paint (juce::Graphics& g)
                            [this] (juce::Graphics& layer) { paintBackground (layer); });
     {
         const juce::Graphics::ScopedSaveState aroundRim (g);
-        g.reduceClipRegion (ringBetween (centre, r - 3.0f, r + 2.0f));
+        g.reduceClipRegion (RotorShapes::rimRing (r, centre));
         underRotorRim.draw (g);
     }
 

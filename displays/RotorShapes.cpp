@@ -55,6 +55,15 @@ void RotorShapes::build (float r)
     gripsOutline = outlineOf (grips, 1.0f);
 }
 
+juce::Path RotorShapes::rimRing (float r, juce::Point<float> centre)
+{
+    juce::Path ring;
+    ring.addEllipse (circle (r + 2.0f, centre));
+    ring.addEllipse (circle (r - 3.0f, centre));
+    ring.setUsingNonZeroWinding (false);
+    return ring;
+}
+
 void RotorShapes::paintBody (juce::Graphics& g, float r, juce::Point<float> c)
 {
     g.setGradientFill (juce::ColourGradient (palette::rim.brighter (0.1f), c.translated (-0.6f * r, -0.7f * r), palette::panel,
@@ -89,11 +98,7 @@ void RotorShapes::draw (juce::Graphics& g, const juce::Component& owner, float r
                   [r, centre] (juce::Graphics& layer) { paintBody (layer, r, centre); });
     {
         const juce::Graphics::ScopedSaveState rimOnly (g);
-        juce::Path rim;
-        rim.addEllipse (circle (r + 2.0f, centre));
-        rim.addEllipse (circle (r - 3.0f, centre));
-        rim.setUsingNonZeroWinding (false);
-        g.reduceClipRegion (rim);
+        g.reduceClipRegion (rimRing (r, centre));
         body.draw (g);
     }
 

@@ -20,6 +20,10 @@ public:
     // The body, opaque from 2 units inside its rim: painted once under what turns.
     static void paintBody (juce::Graphics&, float r, juce::Point<float> centre);
 
+    // The ring around the rim's edge, from 3 units inside (the body opaque) to 2 beyond (gone):
+    // all that differs between the body painted once and the rim drawn over the teeth.
+    static juce::Path rimRing (float r, juce::Point<float> centre);
+
 private:
     void build (float r);
 
