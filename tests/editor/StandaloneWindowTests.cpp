@@ -156,18 +156,14 @@ TEST_F (StandaloneWindowTest, APersonPlaysItWithThePointerAndTheStateIsSavedOnCl
     test::writePng (closed, "standalone-6-about-closed");
     EXPECT_NEAR (test::meanBrightness (closed, knobs), test::meanBrightness (before, knobs), 0.02f);
 
-    // The title bar's close button: the app saves its state and quits. On a loaded X server a
-    // click now and then goes missing (1 run in about 20); a person whose click did nothing
-    // clicks again. An app that hangs while quitting still fails, with its threads' stacks.
-    bool quit = false;
-    for (int click = 1; click <= 3 && ! quit; ++click)
+    // The title bar's close button: the app saves its state and quits. An app that hangs while
+    // quitting fails with its threads' stacks.
+    ASSERT_TRUE (test::xdotool (test::clickAt (titleBarCloseButton)));
+    if (! app.waitForProcessToFinish (15000))
     {
-        ASSERT_TRUE (test::xdotool (test::clickAt (titleBarCloseButton)));
-        quit = app.waitForProcessToFinish (15000);
-        if (! quit)
-            test::writePng (test::grabScreen (frame), "standalone-7-still-open-after-click-" + juce::String (click));
+        test::writePng (test::grabScreen (frame), "standalone-7-still-open");
+        FAIL() << "the close button did not quit the app; where it was:\n" << stacksOfTheApp();
     }
-    ASSERT_TRUE (quit) << "the close button did not quit the app; where it was:\n" << stacksOfTheApp();
 
     juce::PropertiesFile::Options options;
     juce::PropertiesFile settings (home.getChildFile (".config/Vexotune.settings"), options);
