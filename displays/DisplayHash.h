@@ -21,6 +21,13 @@ public:
         return *this;
     }
 
+    // Folds in another key whole.
+    DisplayHash& addKey (juce::uint64 key) noexcept
+    {
+        state = mix (state ^ key);
+        return *this;
+    }
+
     juce::uint64 get() const noexcept { return state; }
 
 private:

@@ -366,7 +366,10 @@ void PitchWheel::tick (float dt, bool idle)
 
     // What moves with the playing (rotor, pointer, target, halo, hub readout) lies within a
     // little more than the ring: only that square repaints, unless something else changed too.
+    // With reduced motion only the teeth and the halo's colour stand still, so only the areas the
+    // pointer, the needle, the tick and the hub left and entered repaint.
     const auto key = paintKey(), moving = liveKey();
+    const auto movedArea = movingArea();
     if (key != lastPaintKey)
     {
         ++repaintRequests;
@@ -375,10 +378,25 @@ void PitchWheel::tick (float dt, bool idle)
     else if (moving != lastLiveKey)
     {
         ++repaintRequests;
-        repaint (liveArea());
+        if (still)
+        {
+            for (const auto& area : { lastMovingArea, movedArea })
+                for (const auto& rectangle : area)
+                    repaint (rectangle);
+        }
+        else
+        {
+            repaint (liveArea());
+        }
     }
     lastPaintKey = key;
     lastLiveKey = moving;
+    lastMovingArea = movedArea;
+}
+
+float PitchWheel::getTeethAngle() const
+{
+    return reducedMotion() ? angleOf (plainValue (wheel)) : rotorAngle;
 }
 
 juce::Rectangle<int> PitchWheel::liveArea() const
@@ -424,6 +442,7 @@ juce::uint64 PitchWheel::paintKey() const
     DisplayHash hash;
     hash.add ((int) hoverPart)
         .add ((int) dragPart)
+        .add (reducedMotion() ? 1 : 0)
         .add (viewRange)
         .add (processor.intensityScale.load());
     for (const auto* parameter : { wheel, lowLimit, highLimit })

@@ -51,7 +51,9 @@ public:
     juce::Point<float> getCentre() const noexcept { return centre; }
     float getRingRadius() const noexcept { return ringRadius; }
     float getHubRadius() const noexcept { return 0.4f * 0.74f * ringRadius; } // the hub inside the rotor
-    float getRotorAngle() const noexcept { return rotorAngle; }
+    float getRotorAngle() const noexcept { return rotorAngle; } // its pointer's: the pitch's
+    // The rotor's teeth turn with it; with reduced motion they stand at the hand-played value.
+    float getTeethAngle() const;
     float getStepFlash() const noexcept { return stepFlash; }
     WheelPart getHoverPart() const noexcept { return hoverPart; }
     juce::Button& getFineButton() noexcept { return fineButton; }
@@ -82,10 +84,13 @@ private:
     juce::uint64 paintKey() const; // all but what moves with the playing
     juce::uint64 liveKey() const;  // what moves with the playing
     juce::Rectangle<int> liveArea() const;
+    juce::RectangleList<int> movingArea() const; // with reduced motion: within liveArea
 
     // Painting (PitchWheelPainting.cpp).
     juce::Colour viewColour (float semitones) const;
+    juce::uint64 backgroundKey() const;
     void paintBackground (juce::Graphics&);
+    void paintUnderPointer (juce::Graphics&, juce::Colour halo, float teethAngle);
     void paintLimitArc (juce::Graphics&, float from, float to, float strength) const;
     void paintHandle (juce::Graphics&, float value, WheelPart part, CachedLayer& labelCache);
     void paintCentre (juce::Graphics&, juce::Colour pitch, float hub);
@@ -107,6 +112,8 @@ private:
     float ringRadius = 100.0f;
     CachedLayer backgroundLayer; // with the rotor's body, which never turns
     CachedLayer underRotorRim;   // the background alone, around the rotor's rim
+    CachedLayer stillLayer;      // with reduced motion: all under the pointer, teeth and halo too
+    juce::RectangleList<int> lastMovingArea;
     RotorShapes rotorShapes;
     CachedLayer lowLabelText, highLabelText, unitText, readoutText;
     float rotorAngle = 0.0f, rotorVelocity = 0.0f;

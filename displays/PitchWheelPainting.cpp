@@ -1,5 +1,5 @@
-// The pitch wheel's picture: a cached background (track, scale, limit arc), the rotor drawn
-// turned, and the live layers on top (halo, pointer, wheel marker, target, needle,
+// The pitch wheel's picture: a cached background (track, scale, limit arc, the rotor's body), the
+// halo and the rotor's teeth drawn turned, and the live layers on top (target, pointer, needle,
 // handles, hub and readouts).
 
 #include "displays/PitchWheel.h"
@@ -8,6 +8,7 @@
 #include "displays/DisplayHelpers.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
+#include "editor/ReducedMotion.h"
 
 #include <cmath>
 
@@ -54,26 +55,72 @@ juce::Colour PitchWheel::viewColour (float semitones) const
 
 void PitchWheel::paint (juce::Graphics& g)
 {
-    const float intensity = processor.intensityScale.load();
     const float r = 0.74f * ringRadius, hub = getHubRadius();
-    const float wheelValue = plainValue (wheel);
     const auto pitch = pitchColour (std::round (shownPitch / viewRange * 48.0f) / 48.0f * 24.0f);
 
-    const auto backgroundKey = DisplayHash()
-                                   .add (plainValue (lowLimit)).add (plainValue (highLimit)).add (ringRadius)
-                                   .add (centre.x).add (centre.y).add (viewRange).add (std::round (intensity * 200.0f))
-                                   .get();
+    // With reduced motion the teeth and the halo stand still: all that lies under the pointer is
+    // one kept picture, and a frame draws only the pointer, the needle, the tick and the hub over
+    // it. In full motion the rotor turns on nearly every frame, so there is nothing to keep.
+    if (reducedMotion())
+    {
+        const auto halo = withAlphaOf (pitchColour (0.0f), 0.06f);
+        const auto teeth = getTeethAngle();
+        const auto stillKey = DisplayHash()
+                                  .addKey (backgroundKey()).add (std::round (teeth * 2000.0f)).add ((double) halo.getARGB())
+                                  .add ((int) hoverPart).add ((int) dragPart).add (plainValue (wheel))
+                                  .get();
+        stillLayer.setOpaque (true);
+        stillLayer.refresh (*this, getLocalBounds(), stillKey,
+                            [this, halo, teeth] (juce::Graphics& layer) { paintUnderPointer (layer, halo, teeth); });
+        stillLayer.draw (g);
+    }
+    else
+    {
+        if (stillLayer.getImage().isValid())
+            stillLayer = CachedLayer(); // its memory goes with the mode
+        paintUnderPointer (g, withAlphaOf (pitch, 0.06f + 0.1f * stepFlash), rotorAngle);
+    }
+
+    const float targetAngle = angleOf (shownTarget);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));
+    g.drawLine ({ pointAt (ringRadius - 6.0f, targetAngle), pointAt (ringRadius + 6.0f, targetAngle) }, 2.0f);
+
+    strokeGlowPath (g, lineBetween (pointAt (0.8f * r, rotorAngle), pointAt (0.97f * r, rotorAngle)), pitch, 4.0f,
+                    1.0f + stepFlash);
+
+    const float pitchAngle = angleOf (shownPitch);
+    strokeGlowPath (g, lineBetween (pointAt (0.38f * r, pitchAngle), pointAt (ringRadius + 4.0f, pitchAngle)), pitch, 2.0f, 1.3f);
+    drawGlowDot (g, pointAt (ringRadius, pitchAngle), 4.0f, pitch, 1.0f);
+
+    paintHandle (g, plainValue (lowLimit), WheelPart::LowHandle, lowLabelText);
+    paintHandle (g, plainValue (highLimit), WheelPart::HighHandle, highLabelText);
+    paintCentre (g, pitch, hub);
+}
+
+juce::uint64 PitchWheel::backgroundKey() const
+{
+    return DisplayHash()
+        .add (plainValue (lowLimit)).add (plainValue (highLimit)).add (ringRadius)
+        .add (centre.x).add (centre.y).add (viewRange).add (std::round (processor.intensityScale.load() * 200.0f))
+        .get();
+}
+
+void PitchWheel::paintUnderPointer (juce::Graphics& g, juce::Colour halo, float teethAngle)
+{
+    const float r = 0.74f * ringRadius, hub = getHubRadius();
+
     // The rotor's body looks the same at every angle: it is part of the background. Around its rim
     // (2 units inside, where it is opaque, to 2 beyond, where it is gone) the background without
     // it goes back, so that the halo and the teeth lie under the rim's edge as they always did.
-    backgroundLayer.refresh (*this, getLocalBounds(), backgroundKey, [this, r] (juce::Graphics& layer)
+    const auto key = backgroundKey();
+    backgroundLayer.refresh (*this, getLocalBounds(), key, [this, r] (juce::Graphics& layer)
     {
         paintBackground (layer);
         RotorShapes::paintBody (layer, r, centre);
     });
     backgroundLayer.draw (g);
     const auto rimArea = juce::Rectangle<float> (2.0f * r + 6.0f, 2.0f * r + 6.0f).withCentre (centre).getSmallestIntegerContainer();
-    underRotorRim.refresh (*this, rimArea.getIntersection (getLocalBounds()), backgroundKey,
+    underRotorRim.refresh (*this, rimArea.getIntersection (getLocalBounds()), key,
                            [this] (juce::Graphics& layer) { paintBackground (layer); });
     {
         const juce::Graphics::ScopedSaveState aroundRim (g);
@@ -83,15 +130,14 @@ void PitchWheel::paint (juce::Graphics& g)
 
     // Halo, brighter for a moment when a new step starts; the rotor covers it inside its rim.
     const float haloRadius = 1.15f * r;
-    g.setGradientFill (juce::ColourGradient (withAlphaOf (pitch, 0.06f + 0.1f * stepFlash), centre,
-                                             pitch.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
+    g.setGradientFill (juce::ColourGradient (halo, centre, halo.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
     g.fillPath (ringBetween (centre, r - 2.0f, haloRadius));
 
-    // The rotor, drawn turned to the applied pitch; the opaque hub covers its middle.
+    // The rotor's teeth and grips, turned; the opaque hub covers its middle.
     {
         const juce::Graphics::ScopedSaveState rotorOnly (g);
         g.reduceClipRegion (ringBetween (centre, hub - 1.0f, r + 8.5f));
-        rotorShapes.draw (g, *this, r, centre, rotorAngle);
+        rotorShapes.draw (g, *this, r, centre, teethAngle);
     }
 
     if (hoverPart == WheelPart::Rotor || dragPart == WheelPart::Rotor)
@@ -101,10 +147,9 @@ void PitchWheel::paint (juce::Graphics& g)
         strokeGlowPath (g, ring, palette::accent.withAlpha ((juce::uint8) 153), 1.0f, 0.7f);
     }
 
-    strokeGlowPath (g, lineBetween (pointAt (0.8f * r, rotorAngle), pointAt (0.97f * r, rotorAngle)), pitch, 4.0f,
-                    1.0f + stepFlash);
-
-    // The hand-played value: a diamond on the inner ring and an arc from zero to it.
+    // The hand-played value: a diamond on the inner ring and an arc from zero to it. It lies
+    // outside the rotor's pointer and inside the target's tick.
+    const float wheelValue = plainValue (wheel);
     if (std::abs (wheelValue) > 0.01f)
     {
         const float a = angleOf (wheelValue), markerRadius = ringRadius - 14.0f;
@@ -121,18 +166,26 @@ void PitchWheel::paint (juce::Graphics& g)
         g.strokePath (arcPath (centre, markerRadius, 0.0f, a),
                       juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
+}
 
-    const float targetAngle = angleOf (shownTarget);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));
-    g.drawLine ({ pointAt (ringRadius - 6.0f, targetAngle), pointAt (ringRadius + 6.0f, targetAngle) }, 2.0f);
+// What moves with the playing when the rest stands still: the tick, the pointer, the needle with
+// its dot (their glows reach 5.5 and 12.8 units beyond) and the hub with its readout.
+juce::RectangleList<int> PitchWheel::movingArea() const
+{
+    const float r = 0.74f * ringRadius, hub = getHubRadius();
+    const auto around = [] (juce::Point<float> a, juce::Point<float> b, float margin)
+    {
+        return juce::Rectangle<float> (a, b).expanded (margin).getSmallestIntegerContainer();
+    };
+    const float targetAngle = angleOf (shownTarget), pitchAngle = angleOf (shownPitch);
 
-    const float pitchAngle = angleOf (shownPitch);
-    strokeGlowPath (g, lineBetween (pointAt (0.38f * r, pitchAngle), pointAt (ringRadius + 4.0f, pitchAngle)), pitch, 2.0f, 1.3f);
-    drawGlowDot (g, pointAt (ringRadius, pitchAngle), 4.0f, pitch, 1.0f);
-
-    paintHandle (g, plainValue (lowLimit), WheelPart::LowHandle, lowLabelText);
-    paintHandle (g, plainValue (highLimit), WheelPart::HighHandle, highLabelText);
-    paintCentre (g, pitch, hub);
+    juce::RectangleList<int> area;
+    area.add (around (pointAt (ringRadius - 6.0f, targetAngle), pointAt (ringRadius + 6.0f, targetAngle), 2.0f));
+    area.add (around (pointAt (0.8f * r, rotorAngle), pointAt (0.97f * r, rotorAngle), 7.0f));
+    area.add (around (pointAt (0.38f * r, pitchAngle), pointAt (ringRadius + 4.0f, pitchAngle), 6.0f));
+    area.add (around (pointAt (ringRadius, pitchAngle), pointAt (ringRadius, pitchAngle), 14.0f));
+    area.add (around (centre, centre, hub + 2.0f));
+    return area;
 }
 
 void PitchWheel::paintCentre (juce::Graphics& g, juce::Colour pitch, float hub)

@@ -4,6 +4,7 @@
 #include "displays/PitchWheel.h"
 #include "displays/StepSequencer.h"
 #include "editor/Palette.h"
+#include "editor/ReducedMotion.h"
 #include "editor/VexoLookAndFeel.h"
 #include "engine/ParameterIDs.h"
 #include "tests/editor/DisplayTestSupport.h"
@@ -82,6 +83,12 @@ const std::vector<Shot<PitchWheel>>& wheelShots()
           { { id::fine, 1.0f }, { id::spring, 1.0f }, { id::intensity, 50.0f }, { id::lowLimit, -1.0f }, { id::highLimit, 1.0f },
             { id::wheel, -0.6f } },
           {} },
+        // Last: it turns reduced motion on, and the test turns it off after the sheet. The teeth
+        // stand at the hand's -6 while the pointer and the needle show the step's pitch.
+        { "reduced motion, hand -6",
+          { { id::automation, 1.0f }, { id::sync, 0.0f }, { id::rateMs, 2000.0f }, { id::steps, 1.0f },
+            { VexotuneProcessor::stepParameterID (0), 1.0f }, { id::wheel, -6.0f } },
+          [] (PitchWheel&) { chooseReducedMotion (true); } },
     };
     return shots;
 }
@@ -96,6 +103,7 @@ TEST (DisplaySnapshots, PitchWheelStatesInTwoThemes)
             applyTheme (theme);
             const auto cells = test::renderContactSheet (wheelShots(), bounds, 4, "wheel",
                                                          [&] (const auto& shot) { return render (shot, bounds); });
+            chooseReducedMotion (false); // the last shot turned it on
 
             // The limit arc at +10: bright at full intensity, faint where the intensity shrank it.
             VexotuneProcessor processor;

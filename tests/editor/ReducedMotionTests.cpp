@@ -24,7 +24,7 @@ const char* const childVariable = "VEXOTUNE_REDUCED_MOTION_CHILD";
 // What a run of frames showed, decorative and informational.
 struct Seen
 {
-    std::set<float> spinAngles, pulses, rotorAngles, playheads;
+    std::set<float> spinAngles, pulses, rotorAngles, teethAngles, playheads;
     std::set<juce::String> stepReadouts;
     std::set<juce::uint32> glassColours;
     size_t mostGrains = 0;
@@ -87,6 +87,7 @@ protected:
                 seen.outputLevel = juce::jmax (seen.outputLevel, glass.getOutputLevel());
                 seen.pulses.insert (scope.getPulse());
                 seen.rotorAngles.insert (content.getPitchWheel().getRotorAngle());
+                seen.teethAngles.insert (content.getPitchWheel().getTeethAngle());
                 seen.wheelFlash = juce::jmax (seen.wheelFlash, content.getPitchWheel().getStepFlash());
                 seen.playheads.insert (content.getStepSequencer().getPlayhead());
                 for (int step = 0; step < 8; ++step)
@@ -114,6 +115,7 @@ TEST_F (ReducedMotionTest, DecorationStandsStillWhileWhatInformsMoves)
         EXPECT_EQ (seen.flipped, ! reduced) << mode << ": the glass flips over";
         EXPECT_EQ (seen.glassFlash > 0.0f, ! reduced) << mode << ": the glass flashes";
         EXPECT_EQ (seen.wheelFlash > 0.0f, ! reduced) << mode << ": the wheel's glow flashes";
+        EXPECT_EQ (seen.teethAngles.size() > 1, ! reduced) << mode << ": the rotor's teeth turn with the pitch";
         EXPECT_EQ (seen.stepFlash > 0.0f, ! reduced) << mode << ": a step's bar flashes";
         EXPECT_EQ (seen.logoPulse > 0.0f, ! reduced) << mode << ": the logo's antenna pulses";
         EXPECT_EQ (seen.leastEyeOpen < 1.0f, ! reduced) << mode << ": the logo blinks";
@@ -121,7 +123,7 @@ TEST_F (ReducedMotionTest, DecorationStandsStillWhileWhatInformsMoves)
         EXPECT_EQ (seen.glassColours.size() > 1, ! reduced) << mode << ": the glass changes colour with every step";
 
         // Information moves in both.
-        EXPECT_GT (seen.rotorAngles.size(), 4u) << mode << ": the wheel points at the pitch";
+        EXPECT_GT (seen.rotorAngles.size(), 4u) << mode << ": the rotor's pointer shows the pitch";
         EXPECT_GT (seen.playheads.size(), 20u) << mode << ": the playhead runs";
         EXPECT_EQ (seen.stepReadouts.size(), 8u) << mode << ": the glass's step readout";
         EXPECT_GT (seen.outputLevel, 0.1f) << mode << ": the meters";
