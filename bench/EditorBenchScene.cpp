@@ -22,6 +22,11 @@ public:
         setTopLeftPosition (0, 0);
         addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         setVisible (true);
+
+        // Nobody is at the editor: the pointer rests beyond the window, in the screen's far
+        // corner, as when the user works elsewhere in the host.
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }

@@ -37,8 +37,7 @@ VexotuneEditor::Content::Content (VexotuneProcessor& p)
       mixKnob (p, id::mix, "MIX", &palette::accent, "Dry / wet (phase-aligned)", false),
       outputKnob (p, id::output, "OUTPUT", &palette::accent4, "Output level", true),
       intensityKnob (p, id::intensity, "INTENSITY", &palette::accent5,
-                     "Master depth: scales every shift and both limits. Keeps a preset's shape, moves less.", false),
-      tooltipWindow (this)
+                     "Master depth: scales every shift and both limits. Keeps a preset's shape, moves less.", false)
 {
     loadThemeFromSettings();
 

@@ -54,6 +54,7 @@ void VexotuneEditor::Content::tick (float dt)
     const bool idle = updateIdle (dt);
     tickChildren (*this, dt, idle);
     updateAudioDeviceNotice();
+    updateTooltipWindow();
 
     statusTimer -= dt;
     if (statusTimer > 0.0f && idle == idleShown)
@@ -74,6 +75,18 @@ void VexotuneEditor::Content::tick (float dt)
         if (corner.getWidth() > 0 && corner.getHeight() > 0)
             repaint (corner);
     }
+}
+
+// JUCE's tooltip window asks the window system where the pointer is on two timers (its own and
+// the desktop's, about 18 times a second) for as long as it exists: an editor left open while the
+// user works elsewhere should not. Its tips need the pointer over the editor anyway.
+void VexotuneEditor::Content::updateTooltipWindow()
+{
+    const bool pointerHere = isMouseOverOrDragging (true);
+    if (pointerHere && tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
+    else if (! pointerHere && tooltipWindow != nullptr)
+        tooltipWindow.reset();
 }
 
 void VexotuneEditor::Content::updateAudioDeviceNotice()

@@ -76,6 +76,7 @@ public:
 
         // The children, for tests and tools; each group in member order.
         RobotLogo& getLogo() noexcept { return logo; }
+        juce::TooltipWindow* getTooltipWindow() noexcept { return tooltipWindow.get(); }
         PresetBar& getPresetBar() noexcept { return presetBar; }
         std::array<DiceButton*, 4> getDice() noexcept { return { &diceSteps, &diceTime, &diceRange, &diceAll }; }
         PitchWheel& getPitchWheel() noexcept { return pitchWheel; }
@@ -99,6 +100,7 @@ public:
 
         bool updateIdle (float dt);
         void updateAudioDeviceNotice();
+        void updateTooltipWindow();
         bool isOn (const char* parameterID) const;
         bool syncVisibilityIsStale() const;
 
@@ -127,7 +129,8 @@ public:
         std::unique_ptr<juce::ComboBoxParameterAttachment> snapAttachment;
         std::unique_ptr<SaveOverlay> saveOverlay;
         std::unique_ptr<AboutOverlay> aboutOverlay;
-        juce::TooltipWindow tooltipWindow;
+        // Exists only while the pointer is over the editor: it polls the pointer on two timers.
+        std::unique_ptr<juce::TooltipWindow> tooltipWindow;
         ThemeButton themeButton;
         AudioDeviceNotice audioDeviceNotice;
         int themeGenerationSeen = 0;

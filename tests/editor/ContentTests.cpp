@@ -251,12 +251,9 @@ TEST_F (ContentTest, ChildrenStackInConstructionOrderWithTheOverlaysOnTopAndTheC
         for (const auto& name : stacking)
             expected.push_back (named.at (name));
 
-        // The tooltip window is always on top of its parent's children; it shows only with a tip.
-        auto actual = c.getChildren();
-        ASSERT_EQ (actual.size(), (int) expected.size() + 1);
-        EXPECT_EQ (actual.getLast()->getName(), "tooltip");
-        EXPECT_FALSE (actual.getLast()->isVisible());
-        actual.removeLast();
+        // The tooltip window comes only with the pointer, always on top (PointerStateTest).
+        const auto& actual = c.getChildren();
+        ASSERT_EQ (actual.size(), (int) expected.size());
         EXPECT_TRUE (std::equal (expected.begin(), expected.end(), actual.begin()));
 
         for (const auto& [name, child] : named)

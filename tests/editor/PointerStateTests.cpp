@@ -190,4 +190,36 @@ TEST_F (PointerStateTest, TheSaveSheetKeepsPressesInsideItsBoxAndSavesFromItsOwn
     EXPECT_TRUE (saved.existsAsFile());
     saved.deleteFile();
 }
+// JUCE's tooltip window asks the X server where the pointer is on two timers for as long as it
+// exists: it exists only while the pointer is over the editor, and still shows its tips there.
+TEST_F (PointerStateTest, TooltipsWatchThePointerOnlyWhileItIsOverTheEditor)
+{
+    const juce::Point<int> outside { 1500, 900 }; // the window covers 1120 x 700 from the corner
+    const auto leave = [&]
+    {
+        return test::xdotool ({ "mousemove", juce::String (origin.x + outside.x), juce::String (origin.y + outside.y) });
+    };
+    ASSERT_TRUE (leave());
+    ASSERT_TRUE (waitFor ([&] { return content().getTooltipWindow() == nullptr; }));
+
+    // JUCE shows tips only in the active application: the window takes the keyboard focus, as a
+    // host's window does when the user works in it.
+    juce::Point<int> logo;
+    test::onMessageThread ([&]
+    {
+        logo = content().getLogo().getBounds().getCentre();
+        editor->getPeer()->grabFocus();
+    });
+    ASSERT_TRUE (waitFor ([] { return juce::Process::isForegroundProcess(); }));
+    pointerTo (logo);
+    ASSERT_TRUE (waitFor ([&]
+    {
+        auto* tip = content().getTooltipWindow();
+        return tip != nullptr && tip->isVisible() && tip->getBounds().getY() > logo.y
+            && content().getChildren().getLast() == tip;
+    }, logo)) << "the logo's tip, below the pointer and over everything";
+
+    ASSERT_TRUE (leave());
+    EXPECT_TRUE (waitFor ([&] { return content().getTooltipWindow() == nullptr; }));
+}
 } // namespace
