@@ -32,6 +32,7 @@ PitchWheel::PitchWheel (VexotuneProcessor& p)
 {
     setOpaque (true);
     backgroundLayer.setOpaque (true);
+    stillLayer.setOpaque (true);
     underRotorRim.setOpaque (true);
     setAccent (springButton, &palette::accent3);
     setAccent (fineButton, &palette::accent4);
@@ -369,7 +370,7 @@ void PitchWheel::tick (float dt, bool idle)
     // With reduced motion only the teeth and the halo's colour stand still, so only the areas the
     // pointer, the needle, the tick and the hub left and entered repaint.
     const auto key = paintKey(), moving = liveKey();
-    const auto movedArea = movingArea();
+    const auto movedArea = still ? movingArea() : juce::RectangleList<int>();
     if (key != lastPaintKey)
     {
         ++repaintRequests;

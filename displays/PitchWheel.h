@@ -86,6 +86,15 @@ private:
     juce::Rectangle<int> liveArea() const;
     juce::RectangleList<int> movingArea() const; // with reduced motion: within liveArea
 
+    // Where the marks that move with the playing lie: the target's tick, the rotor's pointer,
+    // the needle and the needle's dot on the ring.
+    struct LiveMarks
+    {
+        juce::Line<float> targetTick, pointer, needle;
+        juce::Point<float> needleDot;
+    };
+    LiveMarks liveMarks() const;
+
     // Painting (PitchWheelPainting.cpp).
     juce::Colour viewColour (float semitones) const;
     juce::uint64 backgroundKey() const;

@@ -55,7 +55,6 @@ juce::Colour PitchWheel::viewColour (float semitones) const
 
 void PitchWheel::paint (juce::Graphics& g)
 {
-    const float r = 0.74f * ringRadius, hub = getHubRadius();
     const auto pitch = pitchColour (std::round (shownPitch / viewRange * 48.0f) / 48.0f * 24.0f);
 
     // With reduced motion the teeth and the halo stand still: all that lies under the pointer is
@@ -69,7 +68,6 @@ void PitchWheel::paint (juce::Graphics& g)
                                   .addKey (backgroundKey()).add (std::round (teeth * 2000.0f)).add ((double) halo.getARGB())
                                   .add ((int) hoverPart).add ((int) dragPart).add (plainValue (wheel))
                                   .get();
-        stillLayer.setOpaque (true);
         stillLayer.refresh (*this, getLocalBounds(), stillKey,
                             [this, halo, teeth] (juce::Graphics& layer) { paintUnderPointer (layer, halo, teeth); });
         stillLayer.draw (g);
@@ -77,24 +75,32 @@ void PitchWheel::paint (juce::Graphics& g)
     else
     {
         if (stillLayer.getImage().isValid())
+        {
             stillLayer = CachedLayer(); // its memory goes with the mode
+            stillLayer.setOpaque (true);
+        }
         paintUnderPointer (g, withAlphaOf (pitch, 0.06f + 0.1f * stepFlash), rotorAngle);
     }
 
-    const float targetAngle = angleOf (shownTarget);
+    const auto marks = liveMarks();
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));
-    g.drawLine ({ pointAt (ringRadius - 6.0f, targetAngle), pointAt (ringRadius + 6.0f, targetAngle) }, 2.0f);
-
-    strokeGlowPath (g, lineBetween (pointAt (0.8f * r, rotorAngle), pointAt (0.97f * r, rotorAngle)), pitch, 4.0f,
-                    1.0f + stepFlash);
-
-    const float pitchAngle = angleOf (shownPitch);
-    strokeGlowPath (g, lineBetween (pointAt (0.38f * r, pitchAngle), pointAt (ringRadius + 4.0f, pitchAngle)), pitch, 2.0f, 1.3f);
-    drawGlowDot (g, pointAt (ringRadius, pitchAngle), 4.0f, pitch, 1.0f);
+    g.drawLine (marks.targetTick, 2.0f);
+    strokeGlowPath (g, lineBetween (marks.pointer.getStart(), marks.pointer.getEnd()), pitch, 4.0f, 1.0f + stepFlash);
+    strokeGlowPath (g, lineBetween (marks.needle.getStart(), marks.needle.getEnd()), pitch, 2.0f, 1.3f);
+    drawGlowDot (g, marks.needleDot, 4.0f, pitch, 1.0f);
 
     paintHandle (g, plainValue (lowLimit), WheelPart::LowHandle, lowLabelText);
     paintHandle (g, plainValue (highLimit), WheelPart::HighHandle, highLabelText);
-    paintCentre (g, pitch, hub);
+    paintCentre (g, pitch, getHubRadius());
+}
+
+PitchWheel::LiveMarks PitchWheel::liveMarks() const
+{
+    const float r = 0.74f * ringRadius, targetAngle = angleOf (shownTarget), pitchAngle = angleOf (shownPitch);
+    return { { pointAt (ringRadius - 6.0f, targetAngle), pointAt (ringRadius + 6.0f, targetAngle) },
+             { pointAt (0.8f * r, rotorAngle), pointAt (0.97f * r, rotorAngle) },
+             { pointAt (0.38f * r, pitchAngle), pointAt (ringRadius + 4.0f, pitchAngle) },
+             pointAt (ringRadius, pitchAngle) };
 }
 
 juce::uint64 PitchWheel::backgroundKey() const
@@ -172,19 +178,18 @@ void PitchWheel::paintUnderPointer (juce::Graphics& g, juce::Colour halo, float 
 // its dot (their glows reach 5.5 and 12.8 units beyond) and the hub with its readout.
 juce::RectangleList<int> PitchWheel::movingArea() const
 {
-    const float r = 0.74f * ringRadius, hub = getHubRadius();
-    const auto around = [] (juce::Point<float> a, juce::Point<float> b, float margin)
+    const auto around = [] (juce::Line<float> line, float margin)
     {
-        return juce::Rectangle<float> (a, b).expanded (margin).getSmallestIntegerContainer();
+        return juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (margin).getSmallestIntegerContainer();
     };
-    const float targetAngle = angleOf (shownTarget), pitchAngle = angleOf (shownPitch);
+    const auto marks = liveMarks();
 
     juce::RectangleList<int> area;
-    area.add (around (pointAt (ringRadius - 6.0f, targetAngle), pointAt (ringRadius + 6.0f, targetAngle), 2.0f));
-    area.add (around (pointAt (0.8f * r, rotorAngle), pointAt (0.97f * r, rotorAngle), 7.0f));
-    area.add (around (pointAt (0.38f * r, pitchAngle), pointAt (ringRadius + 4.0f, pitchAngle), 6.0f));
-    area.add (around (pointAt (ringRadius, pitchAngle), pointAt (ringRadius, pitchAngle), 14.0f));
-    area.add (around (centre, centre, hub + 2.0f));
+    area.add (around (marks.targetTick, 2.0f));
+    area.add (around (marks.pointer, 7.0f));
+    area.add (around (marks.needle, 6.0f));
+    area.add (around ({ marks.needleDot, marks.needleDot }, 14.0f));
+    area.add (around ({ centre, centre }, getHubRadius() + 2.0f));
     return area;
 }
 
