@@ -37,7 +37,7 @@ VexotuneEditor::VexotuneEditor (VexotuneProcessor& p)
     : juce::AudioProcessorEditor (p),
       vexotuneProcessor (p),
       content (p),
-      vblank (this, [this] (double timeStamp) { onVBlank (timeStamp); })
+      frameClock (*this, [this] (double timeStamp) { onVBlank (timeStamp); })
 {
     // The look-and-feel copied the palette before Content loaded the saved theme (the first
     // editor in a process does that); copy it again so JUCE's own widgets match from the start.
@@ -112,7 +112,9 @@ void VexotuneEditor::onVBlank (double timeStamp)
         // fourth vblank), except while the user holds a button in the window: a drag follows the
         // hand at the full rate.
         const bool quiet = reducedMotion() && ! isMouseButtonDown (true);
-        const double interval = juce::jmax (quiet ? 1.0 / 16.0 : 1.0 / 31.0, 2.0 * paintSecondsSinceFrame);
+        const double shortest = quiet ? 1.0 / 16.0 : 1.0 / 31.0;
+        frameClock.setMinimumInterval (shortest);
+        const double interval = juce::jmax (shortest, 2.0 * paintSecondsSinceFrame);
         const double elapsed = timeStamp - lastFrameTime;
         if (elapsed < interval)
             return;

@@ -7,6 +7,7 @@
 #include "editor/AboutOverlay.h"
 #include "editor/AudioDeviceNotice.h"
 #include "editor/DiceButton.h"
+#include "editor/FrameClock.h"
 #include "editor/Drawing.h"
 #include "editor/PresetBar.h"
 #include "editor/RobotLogo.h"
@@ -20,8 +21,8 @@
 #include <memory>
 
 // The plug-in's window. Everything is laid out on a fixed 1120 × 700 canvas (Content) that the
-// editor scales to the window's width; a vblank attachment drives all animation, at most about
-// 31 frames a second.
+// editor scales to the window's width; the display's vblanks (a frame clock) drive all animation,
+// at most about 31 frames a second.
 class VexotuneEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -149,7 +150,7 @@ public:
 
     Content& getContent() noexcept { return content; }
 
-    // Called by the vblank attachment with the display's time stamp in seconds; ticks the
+    // Called by the frame clock with the display's time stamp in seconds; ticks the
     // content at most about 31 times a second (15 with reduced motion, unless a button is held
     // in the window), and less often when painting a frame takes over half of the time between
     // frames. Tests call it with their own clock.
@@ -162,7 +163,7 @@ private:
     VexotuneProcessor& vexotuneProcessor; // the base class keeps a plain AudioProcessor&
     VexoLookAndFeel lookAndFeel;
     Content content;
-    juce::VBlankAttachment vblank;
+    FrameClock frameClock;
     int softwareDrawingGenerationSeen = 0;
     double lastFrameTime = 0.0;
     double paintSecondsSinceFrame = 0.0; // the canvas's paints since the last frame
