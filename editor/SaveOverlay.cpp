@@ -8,35 +8,56 @@
 SaveOverlay::SaveOverlay (VexotuneProcessor& p)
     : processor (p)
 {
-    nameField.setMultiLine (false);
-    nameField.applyFontToAllText (uiFont (18.0f, juce::Font::bold, 0.0f));
-    nameField.setJustification (juce::Justification::centredLeft);
-    nameField.setIndents (10, 6);
-    nameField.onReturnKey = [this] { save(); };
-    nameField.onEscapeKey = [this] { cancel(); };
-
     setAccent (saveButton, &palette::accent3);
     setAccent (cancelButton, &palette::accent5);
     saveButton.onClick = [this] { save(); };
     cancelButton.onClick = [this] { cancel(); };
 
-    for (auto* child : std::initializer_list<juce::Component*> { &nameField, &saveButton, &cancelButton })
+    for (auto* child : std::initializer_list<juce::Component*> { &saveButton, &cancelButton })
         addAndMakeVisible (child);
+}
+
+juce::TextEditor& SaveOverlay::getNameField()
+{
+    if (nameField == nullptr)
+    {
+        nameField = std::make_unique<juce::TextEditor>();
+        nameField->setMultiLine (false);
+        nameField->applyFontToAllText (uiFont (18.0f, juce::Font::bold, 0.0f));
+        nameField->setJustification (juce::Justification::centredLeft);
+        nameField->setIndents (10, 6);
+        nameField->onReturnKey = [this] { save(); };
+        nameField->onEscapeKey = [this] { cancel(); };
+        addAndMakeVisible (*nameField);
+        resized();
+    }
+    return *nameField;
+}
+
+void SaveOverlay::visibilityChanged()
+{
+    if (isVisible() || nameField == nullptr)
+        return;
+
+    // Closed from inside the field's own key handler (Return, Escape): it goes once that returns.
+    removeChildComponent (nameField.get());
+    juce::MessageManager::callAsync ([closed = std::shared_ptr<juce::TextEditor> (std::move (nameField))] {});
 }
 
 void SaveOverlay::open()
 {
     const auto name = processor.getPresetName() + (processor.isUserPreset() ? "" : " (mine)");
-    nameField.setText (name, false);
-    nameField.selectAll();
+    auto& field = getNameField();
+    field.setText (name, false);
+    field.selectAll();
     setVisible (true);
     toFront (false);
-    nameField.grabKeyboardFocus();
+    field.grabKeyboardFocus();
 }
 
 void SaveOverlay::save()
 {
-    const auto name = legalPresetFileName (nameField.getText());
+    const auto name = legalPresetFileName (getNameField().getText());
     if (name.isEmpty())
         return; // nothing legal typed: stay open
 
@@ -66,7 +87,8 @@ juce::Rectangle<int> SaveOverlay::getBox() const
 void SaveOverlay::resized()
 {
     const auto box = getBox();
-    nameField.setBounds (box.getX() + margin, box.getY() + 64, innerWidth, 38);
+    if (nameField != nullptr)
+        nameField->setBounds (box.getX() + margin, box.getY() + 64, innerWidth, 38);
     saveButton.setBounds (box.getX() + 206, box.getY() + 138, 100, 32);
     cancelButton.setBounds (box.getX() + 316, box.getY() + 138, 100, 32);
 }

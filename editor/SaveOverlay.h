@@ -18,11 +18,12 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    void visibilityChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
 
     juce::Rectangle<int> getBox() const;
     const juce::String& getStatusMessage() const noexcept { return statusMessage; }
-    juce::TextEditor& getNameField() noexcept { return nameField; }
+    juce::TextEditor& getNameField(); // made when first needed
     juce::Button& getSaveButton() noexcept { return saveButton; }
     juce::Button& getCancelButton() noexcept { return cancelButton; }
 
@@ -37,7 +38,10 @@ public:
 
 private:
     VexotuneProcessor& processor;
-    juce::TextEditor nameField;
+    // JUCE's text editor keeps a global mouse listener for as long as it exists, and with one the
+    // desktop asks the window system where the pointer is ten times a second: the field exists
+    // only while the sheet is open.
+    std::unique_ptr<juce::TextEditor> nameField;
     juce::TextButton saveButton { "SAVE" };
     juce::TextButton cancelButton { "CANCEL" };
     juce::String statusMessage;

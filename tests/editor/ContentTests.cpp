@@ -418,10 +418,36 @@ TEST_F (ContentTest, TheLogoOpensTheAboutSheetAndSaveOpensTheNamedSaveSheetAbove
         EXPECT_EQ (save.getNameField().getHighlightedRegion(), juce::Range<int> (0, 11));
         EXPECT_EQ (c.getComponentAt (knobCentre), &save);
         save.cancel();
+    });
+
+    // A text editor keeps a global mouse listener, with which the desktop polls the pointer ten
+    // times a second: the name field exists only while the sheet is open.
+    const auto textEditors = [this]
+    {
+        int count = 0;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            count += dynamic_cast<juce::TextEditor*> (&c) != nullptr ? 1 : 0;
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (content());
+        return count;
+    };
+    test::letMessagesRun (50);
+    test::onMessageThread ([&] { EXPECT_EQ (textEditors(), 0) << "after closing"; });
+
+    test::onMessageThread ([this, &textEditors]
+    {
+        auto& c = content();
+        const auto wheelCentre = c.getPitchWheel().getBounds().getCentre();
+        const auto knobCentre = c.getKnobs()[7]->getBounds().getCentre();
+        auto& save = c.getSaveOverlay();
 
         processor->setPresetIdentity ("Wobble Mine", true, -1);
         test::click (c.getPresetBar().getSaveButton(), { 10.0f, 10.0f });
         EXPECT_EQ (save.getNameField().getText(), "Wobble Mine");
+        EXPECT_EQ (textEditors(), 1) << "while open";
         save.cancel();
 
         test::click (c.getLogo(), { 30.0f, 26.0f });

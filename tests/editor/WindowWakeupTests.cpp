@@ -2,8 +2,8 @@
 // context switches of every thread of this process, with real windows on the X server and JUCE's
 // real timers. A thread that wakes at the display's rate (60 to 100 times a second) switches a few
 // hundred times a second; one that sleeps until something is due, a few dozen. (Measured here: a
-// still window 11 a second, 397 with a vblank always running; an idle editor 170, 465 before its
-// frames had a clock of their own.)
+// still window 11 a second, 397 with a vblank always running; an idle editor 113, 465 before its
+// frames had a clock of their own and the save sheet's name field lived only while it is open.)
 
 #include "editor/FrameClock.h"
 #include "editor/VexotuneEditor.h"
