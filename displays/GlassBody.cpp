@@ -115,6 +115,31 @@ std::vector<juce::Point<float>> GlassBody::glints (const SandSpan& sand) const
     return shown;
 }
 
+juce::Rectangle<float> GlassBody::sandBounds() const
+{
+    juce::Rectangle<float> area;
+    const auto add = [&area] (juce::Rectangle<float> part) { area = area.getUnion (part); };
+    for (const bool bottomBulb : { false, true })
+    {
+        const auto sand = bottomBulb ? bottomSand() : topSand();
+        if (! sand.shown)
+            continue;
+        float widest = 0.0f;
+        for (int i = 0; i <= 16; ++i)
+            widest = juce::jmax (widest, 0.9f * radiusAt (sand.surface + (float) i * (sand.floor - sand.surface) / 16.0f));
+        const float o = 0.9f * radiusAt (sand.surface), floorRadius = 0.9f * radiusAt (sand.floor);
+        const float heap = bottomBulb ? 2.0f * juce::jmin (0.5f * o, 0.12f * frame.halfHeight) : 0.0f;
+        const float top = screenY (sand.surface) - o * tiltRatio - heap, bottom = screenY (sand.floor) + floorRadius * tiltRatio;
+        add ({ frame.centre.x - widest, top, 2.0f * widest, bottom - top });
+    }
+    if (! flipping() && 1.0f - amount > 0.015f)
+        add ({ frame.centre.x - 0.8f, frame.centre.y - 2.0f, 1.6f, (1.0f - 0.85f * juce::jmax (amount, 0.02f)) * frame.halfHeight + 2.0f });
+    if (frame.grains != nullptr)
+        for (const auto& grain : *frame.grains)
+            add ({ frame.centre.x + grain.x * frame.maxRadius - 0.9f, screenY (grain.y) - 0.9f, 1.8f, 1.8f });
+    return area.expanded (2.0f); // edges drawn smooth
+}
+
 //==============================================================================
 void GlassBody::draw (juce::Graphics& g) const
 {
@@ -376,7 +401,7 @@ void GlassBody::drawHighlight (juce::Graphics& g) const
 }
 
 //==============================================================================
-void HourglassDisplay::drawGlassBody (juce::Graphics& g)
+GlassBody::Frame HourglassDisplay::bodyFrame() const
 {
     GlassBody::Frame body;
     body.centre = glassCentre();
@@ -388,6 +413,12 @@ void HourglassDisplay::drawGlassBody (juce::Graphics& g)
     body.cycleFraction = bodyCycleFraction;
     body.flipProgress = flipProgress;
     body.grains = &particles;
+    return body;
+}
+
+void HourglassDisplay::drawGlassBody (juce::Graphics& g)
+{
+    auto body = bodyFrame();
     if (! reducedMotion() || flipProgress >= 0.0f)
     {
         if (! reducedMotion()) // else it neither wobbles, twinkles nor bulges

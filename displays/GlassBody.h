@@ -47,6 +47,10 @@ public:
     void drawSandAndStream (juce::Graphics&) const;
     void drawInFrontOfSand (juce::Graphics&) const;
 
+    // Where the sand, its glints, the stream and the grains lie: all that moves of a glass that
+    // stands still.
+    juce::Rectangle<float> sandBounds() const;
+
     // The level of `bands` at distance `d` from the neck: band 41 at the neck, band 0 at the rims.
     static float bandLevel (const BandLevels& bands, float d) noexcept;
 

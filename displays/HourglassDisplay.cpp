@@ -194,10 +194,11 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
 // the readouts and the meters each repaint when they changed.
 void HourglassDisplay::repaintWhatMoved (bool still)
 {
-    const auto body = still ? stillBodyKey() : 0;
-    if (! still || body != bodySeen || flipProgress >= 0.0f)
+    const auto frame = still ? stillFrameKey() : 0;
+    if (! still || frame != frameSeen || flipProgress >= 0.0f)
     {
-        bodySeen = body;
+        frameSeen = frame;
+        sandSeen = still ? stillSandKey() : 0;
         bodyCycleFraction = cycleFraction;
         readoutsSeen = readoutKey();
         meterPixelsSeen[0] = meterPixels (inputLevel);
@@ -209,6 +210,16 @@ void HourglassDisplay::repaintWhatMoved (bool still)
     }
 
     bool repainted = false;
+
+    // Standing still, the glass moves only its sand: that repaints over the kept pictures of what
+    // lies behind it and in front of it.
+    if (const auto sand = stillSandKey(); sand != sandSeen)
+    {
+        sandSeen = sand;
+        repaint (sandArea (bodyCycleFraction).getUnion (sandArea (cycleFraction)));
+        bodyCycleFraction = cycleFraction;
+        repainted = true;
+    }
 
     if (const auto readouts = readoutKey(); readouts != readoutsSeen)
     {
@@ -235,15 +246,22 @@ void HourglassDisplay::repaintWhatMoved (bool still)
     repaintRequests += repainted ? 1 : 0;
 }
 
-juce::uint64 HourglassDisplay::stillBodyKey() const
+juce::uint64 HourglassDisplay::stillFrameKey() const
+{
+    return DisplayHash().add (std::round (spinAngle * maxRadius * 2.0f)).add (halfHeight).add (maxRadius).get();
+}
+
+juce::uint64 HourglassDisplay::stillSandKey() const
 {
     // The sand's surfaces move by 0.85 glass heights over a cycle: a key step is half a unit.
-    return DisplayHash()
-        .add (std::round (cycleFraction * 0.85f * halfHeight * 2.0f))
-        .add (std::round (spinAngle * maxRadius * 2.0f))
-        .add (halfHeight)
-        .add (maxRadius)
-        .get();
+    return DisplayHash().add (std::round (cycleFraction * 0.85f * halfHeight * 2.0f)).get();
+}
+
+juce::Rectangle<int> HourglassDisplay::sandArea (float cycle) const
+{
+    auto frame = bodyFrame();
+    frame.cycleFraction = cycle;
+    return GlassBody (frame).sandBounds().getSmallestIntegerContainer().getIntersection (getLocalBounds().reduced (2));
 }
 
 juce::Rectangle<int> HourglassDisplay::bodyArea() const

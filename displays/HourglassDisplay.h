@@ -90,7 +90,12 @@ private:
     MeterBar meterBar (float level) const;
     static constexpr float meterTop = 84.0f;
     static constexpr float meterFloorGap = 62.0f; // the meters stand on h - 62
-    juce::uint64 stillBodyKey() const; // what the body shows with reduced motion, to a pixel
+    // What the body shows with reduced motion, to a pixel: its frame (turned by a drag, sized by
+    // the window) and its sand, which alone moves while it plays.
+    juce::uint64 stillFrameKey() const;
+    juce::uint64 stillSandKey() const;
+    juce::Rectangle<int> sandArea (float cycle) const; // the sand and its stream at `cycle`
+    GlassBody::Frame bodyFrame() const; // the body as this frame draws it, its sand as last repainted
 
     // Painting (HourglassDisplayPainting.cpp, GlassBody.cpp).
     void paintBackground (juce::Graphics&) const;
@@ -114,7 +119,7 @@ private:
     EditFollower editFollower;
     float cycleFraction = 0.0f;
     float bodyCycleFraction = 0.0f; // the sand as the body was last repainted
-    juce::uint64 bodySeen = 0;
+    juce::uint64 frameSeen = 0, sandSeen = 0;
     int meterPixelsSeen[2] = { -1, -1 };
     juce::uint32 meterColourSeen = 0;
     float inputLevel = 0.0f, outputLevel = 0.0f;

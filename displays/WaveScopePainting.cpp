@@ -105,6 +105,14 @@ void WaveScope::paintLimits (juce::Graphics& g, const Axis& axis)
                             juce::Justification::centredLeft, true);
         }
     });
+
+    // The picture is empty but for its two lines and their labels: only their rows are drawn.
+    juce::RectangleList<int> rows;
+    for (const float value : { axis.hi, axis.lo })
+        rows.add (juce::Rectangle<float> ((float) area.getX(), pitchToY (value, axis) - 14.0f, (float) area.getWidth(), 18.0f)
+                      .getSmallestIntegerContainer());
+    const juce::Graphics::ScopedSaveState onlyTheLines (g);
+    g.reduceClipRegion (rows);
     limitLayer.draw (g);
 }
 
