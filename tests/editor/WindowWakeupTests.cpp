@@ -8,6 +8,7 @@
 #include "editor/FrameClock.h"
 #include "editor/VexotuneEditor.h"
 #include "tests/support/MessageThread.h"
+#include "tests/support/ScreenGrab.h"
 #include "tests/support/XdoTool.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,10 @@ struct PaintCounter : juce::Component
     PaintCounter() { setOpaque (true); }
     void paint (juce::Graphics& g) override
     {
-        g.fillAll (juce::Colours::darkslategrey);
+        g.fillAll (colour);
         ++paints;
     }
+    juce::Colour colour = juce::Colours::darkslategrey;
     std::atomic<int> paints { 0 };
 };
 
@@ -83,9 +85,15 @@ TEST (StillWindowTest, SleepsUntilARepaintOrAVBlankListenerNeedsIt)
 
     EXPECT_LT (switchesOverOneSecond(), 80) << "a still window woke the process at the display's rate";
 
+    // A repaint is painted and reaches the screen, with nothing else going on that would send
+    // what waits in the connection's buffer.
     const int paintsBefore = window->paints.load();
-    test::onMessageThread ([&] { window->repaint(); });
+    test::onMessageThread ([&] { window->colour = juce::Colours::orange; window->repaint(); });
     EXPECT_TRUE (waitFor ([&] { return window->paints.load() > paintsBefore; }, 2000)) << "a repaint was never painted";
+    juce::Thread::sleep (300);
+    const auto shown = test::grabScreen ({ 160, 140, 1, 1 });
+    ASSERT_TRUE (shown.isValid());
+    EXPECT_EQ (shown.getPixelAt (0, 0).getARGB(), juce::Colours::orange.getARGB()) << "the paint never reached the screen";
 
     std::atomic<int> vblanks { 0 };
     std::unique_ptr<juce::VBlankAttachment> listener;
