@@ -189,13 +189,13 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
     repaintWhatMoved (still);
 }
 
-// The rim never moves, so the canvas under its edge stays. A flip, or a turn or resize of a glass
-// standing still, repaints everything inside it in one piece; otherwise the body (or, standing
-// still, its sand), the readouts and the meters each repaint where they changed.
+// The rim never moves, so the canvas under its edge stays. When the body moved, everything
+// inside repaints in one piece (one rectangle costs less to draw into than several); otherwise
+// the readouts and the meters each repaint when they changed.
 void HourglassDisplay::repaintWhatMoved (bool still)
 {
     const auto frame = still ? stillFrameKey() : 0;
-    if ((still && frame != frameSeen) || flipProgress >= 0.0f)
+    if (! still || frame != frameSeen || flipProgress >= 0.0f)
     {
         frameSeen = frame;
         sandSeen = still ? stillSandKey() : 0;
@@ -211,16 +211,9 @@ void HourglassDisplay::repaintWhatMoved (bool still)
 
     bool repainted = false;
 
-    // In full motion the body spins and bulges on every drawing frame: it repaints in one piece,
-    // the panel around it when what is there changed. Standing still, the glass moves only its
-    // sand: that repaints over the kept pictures of what lies behind it and in front of it.
-    if (! still)
-    {
-        repaint (bodyArea());
-        bodyCycleFraction = cycleFraction;
-        repainted = true;
-    }
-    else if (const auto sand = stillSandKey(); sand != sandSeen)
+    // Standing still, the glass moves only its sand: that repaints over the kept pictures of what
+    // lies behind it and in front of it.
+    if (const auto sand = stillSandKey(); sand != sandSeen)
     {
         sandSeen = sand;
         repaint (sandArea (bodyCycleFraction).getUnion (sandArea (cycleFraction)));
@@ -380,7 +373,6 @@ juce::uint64 HourglassDisplay::readoutKey() const
         .add (raw (id::rateMs))
         .add (processor.hostBpm.load())
         .add (analyser.peakText().hashCode())
-        .add ((double) glassColour().getARGB()) // the pitch readout takes the glass's colour
         .get();
 }
 
