@@ -190,8 +190,8 @@ void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
 }
 
 // The rim never moves, so the canvas under its edge stays. When the body moved, everything
-// inside repaints in one piece (one rectangle costs less to draw into than several); otherwise
-// the readouts and the meters each repaint when they changed.
+// inside repaints in one piece (one rectangle costs less to draw into than several); otherwise,
+// standing still, the sand, the readouts and the meters each repaint when they changed.
 void HourglassDisplay::repaintWhatMoved (bool still)
 {
     const auto frame = still ? stillFrameKey() : 0;

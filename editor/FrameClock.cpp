@@ -20,8 +20,6 @@ public:
         componentPeerChanged();
     }
 
-    ~Ticker() override { stopTimer(); }
-
     void setMinimumInterval (double seconds)
     {
         minimumInterval = seconds;

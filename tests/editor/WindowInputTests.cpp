@@ -26,9 +26,7 @@ struct ClickCounter : juce::Component
 
 bool waitFor (const std::atomic<int>& count, int atLeast, int milliseconds)
 {
-    for (int waited = 0; waited < milliseconds && count.load() < atLeast; waited += 10)
-        test::letMessagesRun (10);
-    return count.load() >= atLeast;
+    return test::waitUntil ([&] { return count.load() >= atLeast; }, milliseconds);
 }
 
 // A round trip to the server (here a pointer query, as a tooltip or isMouseOver() makes) reads the

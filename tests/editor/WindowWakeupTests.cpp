@@ -9,44 +9,21 @@
 #include "editor/VexotuneEditor.h"
 #include "tests/support/MessageThread.h"
 #include "tests/support/ScreenGrab.h"
+#include "tests/support/ThreadSwitches.h"
 #include "tests/support/XdoTool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace
 {
-long long processContextSwitches()
-{
-    long long total = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
-                                                            juce::File::findDirectories))
-    {
-        std::ifstream status (entry.getFile().getChildFile ("status").getFullPathName().toStdString());
-        std::string line;
-        while (std::getline (status, line))
-            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 || line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::stoll (line.substr (line.find (':') + 1));
-    }
-    return total;
-}
-
 long long switchesOverOneSecond()
 {
-    const auto before = processContextSwitches();
+    const auto before = test::contextSwitches (test::threadIds());
     juce::Thread::sleep (1000);
-    return processContextSwitches() - before;
-}
-
-bool waitFor (const std::function<bool()>& condition, int milliseconds)
-{
-    for (int waited = 0; waited < milliseconds && ! condition(); waited += 10)
-        test::letMessagesRun (10);
-    return condition();
+    return test::contextSwitches (test::threadIds()) - before;
 }
 
 struct PaintCounter : juce::Component
@@ -80,7 +57,7 @@ TEST (StillWindowTest, SleepsUntilARepaintOrAVBlankListenerNeedsIt)
         window->addToDesktop (0);
         window->setVisible (true);
     });
-    ASSERT_TRUE (waitFor ([&] { return window->paints.load() > 0; }, 5000)) << "the window never painted";
+    ASSERT_TRUE (test::waitUntil ([&] { return window->paints.load() > 0; }, 5000)) << "the window never painted";
     test::letMessagesRun (300);
 
     EXPECT_LT (switchesOverOneSecond(), 80) << "a still window woke the process at the display's rate";
@@ -89,7 +66,7 @@ TEST (StillWindowTest, SleepsUntilARepaintOrAVBlankListenerNeedsIt)
     // what waits in the connection's buffer.
     const int paintsBefore = window->paints.load();
     test::onMessageThread ([&] { window->colour = juce::Colours::orange; window->repaint(); });
-    EXPECT_TRUE (waitFor ([&] { return window->paints.load() > paintsBefore; }, 2000)) << "a repaint was never painted";
+    EXPECT_TRUE (test::waitUntil ([&] { return window->paints.load() > paintsBefore; }, 2000)) << "a repaint was never painted";
     juce::Thread::sleep (300);
     const auto shown = test::grabScreen ({ 160, 140, 1, 1 });
     ASSERT_TRUE (shown.isValid());
@@ -125,7 +102,7 @@ TEST (EditorWakeupTest, AnIdleEditorOnScreenWakesTheProcessOnlyForItsFrames)
     });
     auto& content = dynamic_cast<VexotuneEditor&> (*editor).getContent();
     int frames = 0;
-    ASSERT_TRUE (waitFor ([&] { test::onMessageThread ([&] { frames = content.getFrameCount(); }); return frames > 30; }, 20000))
+    ASSERT_TRUE (test::waitUntil ([&] { test::onMessageThread ([&] { frames = content.getFrameCount(); }); return frames > 30; }, 20000))
         << "the editor's frames never ran";
     test::letMessagesRun (1500); // idle by now, and what opening moved has settled
 

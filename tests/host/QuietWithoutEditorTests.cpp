@@ -6,48 +6,18 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MessageThread.h"
+#include "tests/support/ThreadSwitches.h"
 #include "tools/host/PluginLoader.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <set>
 #include <thread>
 
 namespace
 {
 constexpr const char* childVariable = "VEXOTUNE_QUIET_BUNDLE";
-
-std::set<int> threadIds()
-{
-    std::set<int> ids;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
-                                                            juce::File::findDirectories))
-        ids.insert (entry.getFile().getFileName().getIntValue());
-    return ids;
-}
-
-// How often the thread has been switched in and out since it started.
-long long contextSwitches (int threadId)
-{
-    std::ifstream status ("/proc/self/task/" + std::to_string (threadId) + "/status");
-    long long total = 0;
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 || line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
-            total += std::stoll (line.substr (line.find (':') + 1));
-    return total;
-}
-
-long long contextSwitches (const std::set<int>& threads)
-{
-    long long total = 0;
-    for (const auto id : threads)
-        total += contextSwitches (id);
-    return total;
-}
 
 int programNamed (juce::AudioProcessor& plugin, const juce::String& name)
 {
@@ -87,7 +57,7 @@ TEST (QuietWithoutEditorChild, ThePlugInsThreadsSleepWhileItPlays)
     } hostTimer;
     test::onMessageThread ([&] { hostTimer.startTimer (60000); });
 
-    const auto before = threadIds();
+    const auto before = test::threadIds();
     juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     test::onMessageThread ([&]
@@ -102,15 +72,15 @@ TEST (QuietWithoutEditorChild, ThePlugInsThreadsSleepWhileItPlays)
     ASSERT_NE (plugin, nullptr) << error;
 
     std::set<int> pluginThreads;
-    for (const auto id : threadIds())
+    for (const auto id : test::threadIds())
         if (before.count (id) == 0)
             pluginThreads.insert (id);
     ASSERT_FALSE (pluginThreads.empty()) << "the wrapper starts a message thread of its own";
 
     playFor (*plugin, std::chrono::milliseconds (300)); // settles what loading left to do
-    const auto switchesBefore = contextSwitches (pluginThreads);
+    const auto switchesBefore = test::contextSwitches (pluginThreads);
     playFor (*plugin, std::chrono::milliseconds (1000));
-    const auto switches = contextSwitches (pluginThreads) - switchesBefore;
+    const auto switches = test::contextSwitches (pluginThreads) - switchesBefore;
 
     test::onMessageThread ([&] { plugin.reset(); hostTimer.stopTimer(); });
 

@@ -30,4 +30,13 @@ inline void letMessagesRun (int milliseconds)
     juce::Thread::sleep (milliseconds);
     onMessageThread ([] {}); // and flush what is queued
 }
+
+// Lets the message thread run until `condition` holds, for at most `milliseconds`; says whether
+// it held.
+inline bool waitUntil (const std::function<bool()>& condition, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds && ! condition(); waited += 10)
+        letMessagesRun (10);
+    return condition();
+}
 } // namespace test
