@@ -113,7 +113,7 @@ juce::uint64 PitchWheel::backgroundKey() const
 
 void PitchWheel::paintUnderPointer (juce::Graphics& g, juce::Colour halo, float teethAngle)
 {
-    const float r = 0.74f * ringRadius, hub = getHubRadius();
+    const float r = 0.74f * ringRadius;
 
     // The rotor's body looks the same at every angle: it is part of the background. Around its rim
     // (2 units inside, where it is opaque, to 2 beyond, where it is gone) the background without
@@ -139,12 +139,8 @@ void PitchWheel::paintUnderPointer (juce::Graphics& g, juce::Colour halo, float 
     g.setGradientFill (juce::ColourGradient (halo, centre, halo.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
     g.fillPath (ringBetween (centre, r - 2.0f, haloRadius));
 
-    // The rotor's teeth and grips, turned; the opaque hub covers its middle.
-    {
-        const juce::Graphics::ScopedSaveState rotorOnly (g);
-        g.reduceClipRegion (ringBetween (centre, hub - 1.0f, r + 8.5f));
-        rotorShapes.draw (g, *this, r, centre, teethAngle);
-    }
+    // The rotor's teeth and grips, turned: they lie between the hub and r + 7.5, so no clip.
+    rotorShapes.draw (g, *this, r, centre, teethAngle);
 
     if (hoverPart == WheelPart::Rotor || dragPart == WheelPart::Rotor)
     {

@@ -194,8 +194,13 @@ juce::Image makeOpaqueEditorImage (int width, int height)
    #if JUCE_WINDOWS
     if (! softwareRendererRequested())
         return makeEditorImage (width, height);
-   #endif
+    // The software renderer's window is RGB here, and RGB onto RGB is a plain copy.
     return juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+   #else
+    // Linux windows are ARGB: rows of opaque ARGB pixels are copied four at a time, where RGB
+    // ones would be converted one by one.
+    return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+   #endif
 }
 
 juce::Image makeEditorImage (int width, int height)

@@ -29,8 +29,9 @@ juce::Point<float> subpixelOffset (const juce::Component& component, float scale
 // An ARGB image the editor draws into and copies to the screen, of the kind its renderer wants.
 juce::Image makeEditorImage (int width, int height);
 
-// An image without alpha for a picture that covers every pixel: JUCE's software renderer copies
-// it without blending. Where Direct2D draws, an ARGB image of its kind.
+// An image for a picture that covers every pixel, in the format JUCE's software renderer copies
+// fastest into this platform's windows (RGB on Windows, ARGB on Linux). Where Direct2D draws, an
+// ARGB image of its kind.
 juce::Image makeOpaqueEditorImage (int width, int height);
 
 // An image of something expensive to draw, rendered again only when its content key, its area,
