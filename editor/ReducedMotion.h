@@ -6,7 +6,7 @@
 // reduced motion on, decorative motion stops (the time glass neither spins nor bulges and its
 // sand shows the cycle as a level without falling grains, the logo does not blink or sway, glows
 // do not pulse) while everything that carries information still moves (the wheel's pointer and
-// readouts, the step playhead, the scope's trace, the meters, the glass's readouts), about 15
+// readouts, the step playhead, the scope's trace, the meters, the glass's readouts), about 10
 // times a second unless a mouse button is held in the window. A user turns it on from the theme
 // menu ("Reduced motion"); the choice is remembered in the shared settings file and followed by
 // every window of the process, like the theme.

@@ -108,11 +108,11 @@ void VexotuneEditor::onVBlank (double timeStamp)
         // At most about 31 frames a second (every second vblank at 60 Hz). Where painting is slow
         // (a large window on a slow machine) frames come further apart, so that painting takes at
         // most half of the message thread and the host's own window and the pointer stay responsive.
-        // With reduced motion, what still moves reads well at about 15 frames a second (every
-        // fourth vblank), except while the user holds a button in the window: a drag follows the
-        // hand at the full rate.
+        // With reduced motion, what still moves (pointer, playhead, meters, readouts) is drawn
+        // about 10 times a second (every sixth vblank at 60 Hz), as a level meter is, except
+        // while the user holds a button in the window: a drag follows the hand at the full rate.
         const bool quiet = reducedMotion() && ! isMouseButtonDown (true);
-        const double shortest = quiet ? 1.0 / 16.0 : 1.0 / 31.0;
+        const double shortest = quiet ? 1.0 / 10.5 : 1.0 / 31.0;
         frameClock.setMinimumInterval (shortest);
         const double interval = juce::jmax (shortest, 2.0 * paintSecondsSinceFrame);
         const double elapsed = timeStamp - lastFrameTime;

@@ -267,12 +267,12 @@ TEST_F (EditorTest, FramesRunAtMostAbout31ASecondWithoutJumps)
     test::onMessageThread ([this]
     {
         // One simulated second of vblanks at each display rate, on a clock the test owns; with
-        // reduced motion, what still moves is drawn about 15 times a second.
+        // reduced motion, what still moves is drawn about 10 times a second.
         struct Rate { bool reduced; double hz; int minFrames, maxFrames; };
         double clock = 1000.0;
         for (const auto& rate : { Rate { false, 60.0, 29, 31 }, Rate { false, 144.0, 28, 31 }, Rate { false, 30.0, 29, 31 },
-                                  Rate { false, 24.0, 23, 25 }, Rate { true, 60.0, 14, 16 }, Rate { true, 100.0, 13, 15 },
-                                  Rate { true, 144.0, 13, 16 }, Rate { true, 30.0, 14, 16 } })
+                                  Rate { false, 24.0, 23, 25 }, Rate { true, 60.0, 9, 11 }, Rate { true, 100.0, 9, 11 },
+                                  Rate { true, 144.0, 9, 11 }, Rate { true, 30.0, 9, 11 } })
         {
             chooseReducedMotion (rate.reduced);
             const int before = content().getFrameCount();
