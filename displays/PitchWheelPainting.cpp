@@ -128,11 +128,7 @@ void PitchWheel::paintUnderPointer (juce::Graphics& g, juce::Colour halo, float 
     const auto rimArea = juce::Rectangle<float> (2.0f * r + 6.0f, 2.0f * r + 6.0f).withCentre (centre).getSmallestIntegerContainer();
     underRotorRim.refresh (*this, rimArea.getIntersection (getLocalBounds()), key,
                            [this] (juce::Graphics& layer) { paintBackground (layer); });
-    {
-        const juce::Graphics::ScopedSaveState aroundRim (g);
-        g.reduceClipRegion (RotorShapes::rimRing (r, centre));
-        underRotorRim.draw (g);
-    }
+    underRotorRim.drawWithin (g, RotorShapes::rimRing (r, centre));
 
     // Halo, brighter for a moment when a new step starts; the rotor covers it inside its rim.
     const float haloRadius = 1.15f * r;

@@ -96,11 +96,7 @@ void RotorShapes::draw (juce::Graphics& g, const juce::Component& owner, float r
     const auto area = circle (r + 1.0f, centre).getSmallestIntegerContainer();
     body.refresh (owner, area, DisplayHash().add (r).add (centre.x).add (centre.y).get(),
                   [r, centre] (juce::Graphics& layer) { paintBody (layer, r, centre); });
-    {
-        const juce::Graphics::ScopedSaveState rimOnly (g);
-        g.reduceClipRegion (rimRing (r, centre));
-        body.draw (g);
-    }
+    body.drawWithin (g, rimRing (r, centre));
 
     g.setColour (palette::background);
     g.fillPath (grips, turned);

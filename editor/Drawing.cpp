@@ -148,15 +148,28 @@ int CachedLayer::currentGeneration() noexcept
     return themeGeneration.load() + layerGeneration.load();
 }
 
+juce::AffineTransform CachedLayer::placement() const
+{
+    return juce::AffineTransform::translation (pixels.getPosition().toFloat() - offset + juce::Point<float> (wholePixelNudge, wholePixelNudge))
+        .scaled (1.0f / scale);
+}
+
 void CachedLayer::draw (juce::Graphics& g) const
 {
     // An image takes the opacity of the colour set last; a kept picture is drawn as it was
     // rendered, whatever was filled before it.
     const juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::translation (pixels.getPosition().toFloat() - offset
-                                                                       + juce::Point<float> (wholePixelNudge, wholePixelNudge))
-                                       .scaled (1.0f / scale));
+    g.drawImageTransformed (image, placement());
+}
+
+void CachedLayer::drawWithin (juce::Graphics& g, const juce::Path& shape) const
+{
+    // One edge table for the shape, where clipping to it and drawing the image builds a second
+    // one for the image's area and intersects the two.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setFillType (juce::FillType (image, placement()));
+    g.fillPath (shape);
 }
 
 juce::uint64 cachedTextKey (const juce::String& text, juce::Colour colour, juce::Rectangle<float> area,

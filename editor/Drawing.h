@@ -57,6 +57,9 @@ public:
     // full opacity.
     void draw (juce::Graphics& g) const;
 
+    // The same, only inside `shape` (in component units), with its edges smoothed.
+    void drawWithin (juce::Graphics& g, const juce::Path& shape) const;
+
     const juce::Image& getImage() const noexcept { return image; }
     juce::Rectangle<int> getArea() const noexcept { return area; }
     float getScale() const noexcept { return scale; }
@@ -68,6 +71,8 @@ public:
     int getRenderCount() const noexcept { return renders; }
 
 private:
+    juce::AffineTransform placement() const; // from the image's pixels to component units
+
     juce::Image image;
     juce::Rectangle<int> area, pixels; // in component units and in the image's screen pixels
     juce::Point<float> offset;         // the component origin's place within a screen pixel

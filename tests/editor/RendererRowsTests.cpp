@@ -92,6 +92,7 @@ TEST (RendererRowsTest, BlendFourPixelsAtATimeExactlyAsOneByOne)
     const Case cases[] = {
         { "an image over it", [&] (juce::Graphics& g) { g.drawImageAt (source, 0, 0); } },
         { "an image moved by three pixels", [&] (juce::Graphics& g) { g.drawImageAt (source, 3, -2); } },
+        { "an opaque colour", [&] (juce::Graphics& g) { g.setColour (juce::Colours::teal); g.fillRect (1, 2, width - 2, height - 3); } },
         { "a translucent colour", [&] (juce::Graphics& g) { g.setColour (orange); g.fillRect (2, 1, width - 3, height - 2); } },
         { "a translucent ellipse", [&] (juce::Graphics& g) { g.setColour (orange); g.fillEllipse (1.3f, 0.6f, 57.0f, 21.5f); } },
         { "a radial gradient", [&] (juce::Graphics& g)
