@@ -1,5 +1,6 @@
 #include "editor/RobotLogo.h"
 
+#include "displays/DisplayHash.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 #include "editor/ReducedMotion.h"
@@ -19,6 +20,7 @@ RobotLogo::RobotLogo (VexotuneProcessor& p)
     : processor (p)
 {
     setOpaque (true);
+    backdrop.setOpaque (true);
     setTooltip ("About Vexotune");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -82,11 +84,20 @@ void RobotLogo::tick (float dt, bool idle)
 
 void RobotLogo::paint (juce::Graphics& g)
 {
+    // The canvas's picture is at the editor's own size: in a scaled window it is resampled once,
+    // into a layer at the window's resolution, and copied on every frame.
     const auto bounds = getBounds();
-    if (backgroundImage != nullptr && backgroundImage->isValid() && g.getClipBounds().intersects (getLocalBounds()))
-        g.drawImageAt (backgroundImage->getClippedImage (bounds), 0, 0);
-    else
-        g.fillAll (palette::background);
+    const bool canvas = backgroundImage != nullptr && backgroundImage->isValid();
+    const auto source = canvas ? (juce::pointer_sized_int) backgroundImage->getPixelData().get() : 0;
+    backdrop.refresh (*this, getLocalBounds(), DisplayHash().add ((double) source).add (bounds.getX()).add (bounds.getY()).get(),
+                      [this, canvas, bounds] (juce::Graphics& layer)
+                      {
+                          if (canvas)
+                              layer.drawImageAt (backgroundImage->getClippedImage (bounds), 0, 0);
+                          else
+                              layer.fillAll (palette::background);
+                      });
+    backdrop.draw (g);
 
     drawHead (g);
 

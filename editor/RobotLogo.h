@@ -53,6 +53,7 @@ private:
     int lastStep = -1;
     int repaints = 0;
     CachedLayer titleCache;
+    CachedLayer backdrop; // the canvas behind the logo, at the window's resolution
     std::optional<juce::Random> seededRandom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RobotLogo)
