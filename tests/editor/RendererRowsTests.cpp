@@ -115,16 +115,13 @@ TEST (RendererRowsTest, BlendFourPixelsAtATimeExactlyAsOneByOne)
         fillWithPixels (fourAtATime, same);
         same.setSeed (7);
         fillWithPixels (oneByOne, same);
+        const auto before = fourAtATime.createCopy();
 
         for (auto* image : { &fourAtATime, &oneByOne })
         {
             juce::Graphics g (*image);
             testCase.draw (g);
         }
-
-        juce::Image before (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
-        same.setSeed (7);
-        fillWithPixels (before, same);
 
         const juce::Image::BitmapData a (fourAtATime, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData b (oneByOne, juce::Image::BitmapData::readOnly);
