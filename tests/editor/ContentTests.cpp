@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <iterator>
 #include <map>
 #include <set>
@@ -231,6 +232,43 @@ TEST_F (ContentTest, ChildrenSitWhereTheLayoutPutsThem)
         EXPECT_EQ (named.size(), std::size (layout));
         for (const auto& place : layout)
             EXPECT_EQ (named.at (place.child)->getBounds(), place.bounds) << place.child;
+    });
+}
+
+TEST_F (ContentTest, TheLogosBackdropIsTheCanvasBesideItInAScaledWindowAndAfterAThemeChange)
+{
+    // The logo keeps its part of the canvas as a layer at the window's resolution: it must show
+    // the canvas and follow a theme change. Past the title's end (x 320 of the layout)
+    // only the backdrop shows; x 344 is the canvas between the logo and the preset bar.
+    test::onMessageThread ([this]
+    {
+        editor->setBoundsConstrained ({ 0, 0, 1600, 1000 });
+        const float scale = 1600.0f / 1120.0f;
+        const auto at = [scale] (float x, float y) { return juce::Point<int> (juce::roundToInt (x * scale), juce::roundToInt (y * scale)); };
+        const auto distance = [] (juce::Colour a, juce::Colour b)
+        {
+            return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+        };
+
+        std::array<juce::Colour, 2> firstTheme;
+        for (const int theme : { 0, 3 })
+        {
+            applyTheme (theme);
+            content().tick (1.0f / 30.0f); // the canvas follows on the next frame
+            const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+            for (size_t row = 0; row < 2; ++row)
+            {
+                const float y = row == 0 ? 20.0f : 50.0f;
+                const auto backdrop = image.getPixelAt (at (320.0f, y).x, at (320.0f, y).y);
+                const auto canvas = image.getPixelAt (at (344.0f, y).x, at (344.0f, y).y);
+                EXPECT_LE (distance (backdrop, canvas), 12) << "theme " << theme << ", y " << y;
+                if (theme == 0)
+                    firstTheme[row] = backdrop;
+                else
+                    EXPECT_GT (distance (backdrop, firstTheme[row]), 6) << "the backdrop kept the old theme, y " << y;
+            }
+        }
+        applyTheme (0);
     });
 }
 
