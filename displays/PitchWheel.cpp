@@ -33,7 +33,6 @@ PitchWheel::PitchWheel (VexotuneProcessor& p)
     setOpaque (true);
     backgroundLayer.setOpaque (true);
     stillLayer.setOpaque (true);
-    underRotorRim.setOpaque (true);
     setAccent (springButton, &palette::accent3);
     setAccent (fineButton, &palette::accent4);
     springButton.setTooltip ("Spring: the wheel snaps back to 0 when you let go");

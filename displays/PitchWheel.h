@@ -119,8 +119,7 @@ private:
     juce::uint64 lastPaintKey = 0, lastLiveKey = 0;
     juce::Point<float> centre;
     float ringRadius = 100.0f;
-    CachedLayer backgroundLayer; // with the rotor's body, which never turns
-    CachedLayer underRotorRim;   // the background alone, around the rotor's rim
+    CachedLayer backgroundLayer; // with the rotor's body inside its rim, which never turns
     CachedLayer stillLayer;      // with reduced motion: all under the pointer, teeth and halo too
     juce::RectangleList<int> lastMovingArea;
     RotorShapes rotorShapes;

@@ -115,20 +115,19 @@ void PitchWheel::paintUnderPointer (juce::Graphics& g, juce::Colour halo, float 
 {
     const float r = 0.74f * ringRadius;
 
-    // The rotor's body looks the same at every angle: it is part of the background. Around its rim
-    // (2 units inside, where it is opaque, to 2 beyond, where it is gone) the background without
-    // it goes back, so that the halo and the teeth lie under the rim's edge as they always did.
-    const auto key = backgroundKey();
-    backgroundLayer.refresh (*this, getLocalBounds(), key, [this, r] (juce::Graphics& layer)
+    // The rotor's body looks the same at every angle: it is part of the background, except around
+    // its rim (3 units inside, where it is opaque, to 2 beyond, where it is gone). There the
+    // background shows without it, so that the halo and the teeth lie under the rim's edge; the
+    // rotor draws its rim over them.
+    backgroundLayer.refresh (*this, getLocalBounds(), backgroundKey(), [this, r] (juce::Graphics& layer)
     {
         paintBackground (layer);
+        juce::Path insideRim;
+        insideRim.addEllipse (juce::Rectangle<float> (2.0f * (r - 3.0f), 2.0f * (r - 3.0f)).withCentre (centre));
+        layer.reduceClipRegion (insideRim);
         RotorShapes::paintBody (layer, r, centre);
     });
     backgroundLayer.draw (g);
-    const auto rimArea = juce::Rectangle<float> (2.0f * r + 6.0f, 2.0f * r + 6.0f).withCentre (centre).getSmallestIntegerContainer();
-    underRotorRim.refresh (*this, rimArea.getIntersection (getLocalBounds()), key,
-                           [this] (juce::Graphics& layer) { paintBackground (layer); });
-    underRotorRim.drawWithin (g, RotorShapes::rimRing (r, centre));
 
     // Halo, brighter for a moment when a new step starts; the rotor covers it inside its rim.
     const float haloRadius = 1.15f * r;

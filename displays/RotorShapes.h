@@ -21,7 +21,7 @@ public:
     static void paintBody (juce::Graphics&, float r, juce::Point<float> centre);
 
     // The ring around the rim's edge, from 3 units inside (the body opaque) to 2 beyond (gone):
-    // all that differs between the body painted once and the rim drawn over the teeth.
+    // the part of the body drawn over the teeth. The background holds the body inside it only.
     static juce::Path rimRing (float r, juce::Point<float> centre);
 
 private:

@@ -113,21 +113,25 @@ TEST (DisplaySnapshots, PitchWheelStatesInTwoThemes)
             EXPECT_GT (brightness (cells[0], onArc), brightness (cells[2], onArc) + 0.15f) << theme;
 
             // The rotor's body shows its own colours at full strength, below the hub where no
-            // pointer reaches: nothing drawn before it may dim it.
+            // pointer reaches, and just inside its rim, between the teeth's roots: nothing drawn
+            // before it may dim it, and the background under its rim may not show through.
             const float r = 0.74f * probe.getRingRadius();
-            const auto belowHub = probe.getCentre().translated (0.0f, 0.92f * r);
             juce::Image body (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
             {
                 juce::Graphics g (body);
                 RotorShapes::paintBody (g, r, probe.getCentre());
             }
-            const auto expected = body.getPixelAt ((int) belowHub.x, (int) belowHub.y);
-            for (size_t i = 0; i < cells.size(); ++i)
+            for (const float below : { 0.92f * r, r - 1.5f })
             {
-                const auto seen = cells[i].getPixelAt ((int) belowHub.x, (int) belowHub.y);
-                EXPECT_NEAR (seen.getRed(), expected.getRed(), 3) << theme << ", shot " << i;
-                EXPECT_NEAR (seen.getGreen(), expected.getGreen(), 3) << theme << ", shot " << i;
-                EXPECT_NEAR (seen.getBlue(), expected.getBlue(), 3) << theme << ", shot " << i;
+                const auto at = probe.getCentre().translated (0.0f, below).toInt();
+                const auto expected = body.getPixelAt (at.x, at.y);
+                for (size_t i = 0; i < cells.size(); ++i)
+                {
+                    const auto seen = cells[i].getPixelAt (at.x, at.y);
+                    EXPECT_NEAR (seen.getRed(), expected.getRed(), 3) << theme << ", shot " << i << ", " << below;
+                    EXPECT_NEAR (seen.getGreen(), expected.getGreen(), 3) << theme << ", shot " << i << ", " << below;
+                    EXPECT_NEAR (seen.getBlue(), expected.getBlue(), 3) << theme << ", shot " << i << ", " << below;
+                }
             }
         }
         applyTheme (0);
