@@ -122,10 +122,7 @@ void PitchWheel::paintUnderPointer (juce::Graphics& g, juce::Colour halo, float 
     backgroundLayer.refresh (*this, getLocalBounds(), backgroundKey(), [this, r] (juce::Graphics& layer)
     {
         paintBackground (layer);
-        juce::Path insideRim;
-        insideRim.addEllipse (juce::Rectangle<float> (2.0f * (r - 3.0f), 2.0f * (r - 3.0f)).withCentre (centre));
-        layer.reduceClipRegion (insideRim);
-        RotorShapes::paintBody (layer, r, centre);
+        RotorShapes::paintBodyInsideRim (layer, r, centre);
     });
     backgroundLayer.draw (g);
 

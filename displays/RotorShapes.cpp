@@ -25,6 +25,9 @@ juce::Rectangle<float> circle (float radius, juce::Point<float> centre)
 {
     return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
 }
+
+// The ring drawn over the teeth: from where the body is opaque to where it is gone.
+constexpr float rimInset = 3.0f, rimOutset = 2.0f;
 } // namespace
 
 void RotorShapes::build (float r)
@@ -58,10 +61,19 @@ void RotorShapes::build (float r)
 juce::Path RotorShapes::rimRing (float r, juce::Point<float> centre)
 {
     juce::Path ring;
-    ring.addEllipse (circle (r + 2.0f, centre));
-    ring.addEllipse (circle (r - 3.0f, centre));
+    ring.addEllipse (circle (r + rimOutset, centre));
+    ring.addEllipse (circle (r - rimInset, centre));
     ring.setUsingNonZeroWinding (false);
     return ring;
+}
+
+void RotorShapes::paintBodyInsideRim (juce::Graphics& g, float r, juce::Point<float> centre)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    juce::Path inside;
+    inside.addEllipse (circle (r - rimInset, centre));
+    g.reduceClipRegion (inside);
+    paintBody (g, r, centre);
 }
 
 void RotorShapes::paintBody (juce::Graphics& g, float r, juce::Point<float> c)
@@ -92,11 +104,18 @@ void RotorShapes::draw (juce::Graphics& g, const juce::Component& owner, float r
     g.fillPath (teethOutline, turned);
 
     // The rim's edge lies over the teeth; inside it the body is opaque and already there, so only
-    // a ring of the picture is drawn. The grips are drawn over the body's rings.
-    const auto area = circle (r + 1.0f, centre).getSmallestIntegerContainer();
-    body.refresh (owner, area, DisplayHash().add (r).add (centre.x).add (centre.y).get(),
-                  [r, centre] (juce::Graphics& layer) { paintBody (layer, r, centre); });
-    body.drawWithin (g, rimRing (r, centre));
+    // a ring of the body is drawn. That ring is kept as it comes out of the body's picture filled
+    // into it, smoothed edges and all, so that a frame copies it instead of building its edges
+    // again: the same pixels. The grips are drawn over the body's rings.
+    rim.refresh (owner, circle (r + rimOutset, centre).getSmallestIntegerContainer(),
+                 DisplayHash().add (r).add (centre.x).add (centre.y).get(), [&owner, r, centre] (juce::Graphics& layer)
+    {
+        CachedLayer body;
+        body.refresh (owner, circle (r + 1.0f, centre).getSmallestIntegerContainer(), 0,
+                      [r, centre] (juce::Graphics& bodyLayer) { paintBody (bodyLayer, r, centre); });
+        body.drawWithin (layer, rimRing (r, centre));
+    });
+    rim.draw (g);
 
     g.setColour (palette::background);
     g.fillPath (grips, turned);
