@@ -33,6 +33,7 @@ constexpr float rimInset = 3.0f, rimOutset = 2.0f;
 void RotorShapes::build (float r)
 {
     builtRadius = r;
+    turnedTeeth = {}; // their memory goes with the size
     const float twoPi = juce::MathConstants<float>::twoPi;
 
     teeth.clear();
@@ -97,16 +98,46 @@ void RotorShapes::draw (juce::Graphics& g, const juce::Component& owner, float r
     if (! juce::exactlyEqual (r, builtRadius))
         build (r);
 
+    // The 40 teeth repeat every 9 degrees, so pictures at 36 angles within that period stand for
+    // every angle to within an eighth of a degree: their tips within 0.25 px at 1120 x 700. Each
+    // picture is drawn the first time its angle comes up and kept until the size changes.
+    const float period = juce::MathConstants<float>::twoPi / 40.0f, step = period / (float) turnedPictures;
+    const float phase = angle - period * std::floor (angle / period);
+    const int index = juce::jlimit (0, turnedPictures - 1, juce::roundToInt (phase / step) % turnedPictures);
+    auto& picture = turnedTeeth[(size_t) index];
+    picture.refresh (owner, circle (r + 9.0f, centre).getSmallestIntegerContainer(),
+                     DisplayHash().add (r).add (centre.x).add (centre.y).get(), [this, &owner, r, centre, index, step] (juce::Graphics& layer)
+    {
+        drawTeethAndRim (layer, owner, r, centre, (float) index * step);
+    });
+    picture.draw (g);
+
+    const auto turned = juce::AffineTransform::rotation (angle).translated (centre);
+    g.setColour (palette::background);
+    g.fillPath (grips, turned);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 20));
+    g.fillPath (gripsOutline, turned);
+}
+
+void RotorShapes::drawTeethAndRim (juce::Graphics& g, const juce::Component& owner, float r, juce::Point<float> centre, float angle)
+{
+    if (! juce::exactlyEqual (r, builtRadius))
+        build (r);
+
     const auto turned = juce::AffineTransform::rotation (angle).translated (centre);
     g.setColour (palette::rimLow);
     g.fillPath (teeth, turned);
     g.setColour (palette::rim.brighter (0.15f).withAlpha ((juce::uint8) 178));
     g.fillPath (teethOutline, turned);
+    drawRim (g, owner, r, centre);
+}
 
+void RotorShapes::drawRim (juce::Graphics& g, const juce::Component& owner, float r, juce::Point<float> centre)
+{
     // The rim's edge lies over the teeth; inside it the body is opaque and already there, so only
     // a ring of the body is drawn. That ring is kept as it comes out of the body's picture filled
-    // into it, smoothed edges and all, so that a frame copies it instead of building its edges
-    // again: the same pixels. The grips are drawn over the body's rings.
+    // into it, smoothed edges and all: the same pixels as the body drawn there. The grips are
+    // drawn over the body's rings.
     rim.refresh (owner, circle (r + rimOutset, centre).getSmallestIntegerContainer(),
                  DisplayHash().add (r).add (centre.x).add (centre.y).get(), [&owner, r, centre] (juce::Graphics& layer)
     {
@@ -116,9 +147,4 @@ void RotorShapes::draw (juce::Graphics& g, const juce::Component& owner, float r
         body.drawWithin (layer, rimRing (r, centre));
     });
     rim.draw (g);
-
-    g.setColour (palette::background);
-    g.fillPath (grips, turned);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 20));
-    g.fillPath (gripsOutline, turned);
 }

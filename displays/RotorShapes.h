@@ -4,12 +4,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 // The pitch wheel's rotor. What looks the same at every angle (the body, lit from the top left,
-// its rings and rim) is painted once with the wheel's background, and the ring around its rim,
-// whose edge lies over the turning teeth, is kept as a picture at the window's resolution; the
-// teeth and the grips are outlines built once per size and filled turned to the rotor's angle.
-// Nothing is resampled; the picture costs (2 r + 4)² pixels of the window, about 0.4 MB at
-// 1600 × 1000.
+// its rings and rim) is painted once with the wheel's background. The teeth with the rim's edge
+// over them are kept as pictures at the window's resolution, one for each of 36 angles within a
+// tooth's period; the grips are outlines built once per size and filled turned to the rotor's
+// angle. Nothing is resampled. The pictures cost 36 (2 r + 18)² pixels of the window when every
+// angle has come up: about 6.5 MB at 1120 × 700, 13 MB at 1600 × 1000 and 21 MB at 2016 × 1260.
 class RotorShapes
 {
 public:
@@ -17,6 +19,10 @@ public:
     // `centre` in `owner`, turned by `angle` radians clockwise, in the palette's colours: the
     // teeth, the body's rim over them, and the grips. The body must lie under it already.
     void draw (juce::Graphics&, const juce::Component& owner, float r, juce::Point<float> centre, float angle);
+
+    // What a kept picture holds, drawn as outlines at `angle` itself: the teeth and the rim over
+    // them.
+    void drawTeethAndRim (juce::Graphics&, const juce::Component& owner, float r, juce::Point<float> centre, float angle);
 
     // The body, opaque from 2 units inside its rim.
     static void paintBody (juce::Graphics&, float r, juce::Point<float> centre);
@@ -30,8 +36,12 @@ private:
     // the part of the body drawn over the teeth.
     static juce::Path rimRing (float r, juce::Point<float> centre);
     void build (float r);
+    void drawRim (juce::Graphics&, const juce::Component& owner, float r, juce::Point<float> centre);
+
+    static constexpr int turnedPictures = 36;
 
     float builtRadius = -1.0f;
     juce::Path teeth, teethOutline, grips, gripsOutline;
     CachedLayer rim;
+    std::array<CachedLayer, turnedPictures> turnedTeeth;
 };

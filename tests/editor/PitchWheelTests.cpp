@@ -1,4 +1,5 @@
 #include "displays/PitchWheel.h"
+#include "displays/RotorShapes.h"
 #include "editor/Palette.h"
 #include "editor/VexoLookAndFeel.h"
 #include "engine/ParameterIDs.h"
@@ -6,6 +7,9 @@
 #include "tests/support/MessageThread.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -349,6 +353,65 @@ TEST_F (PitchWheelTest, TheNeedleFollowsTheAudioThroughTheFeeds)
         for (int i = 0; i < 60; ++i)
             wheel->tick (1.0f / 30.0f, true);
         EXPECT_NEAR (wheel->getRotorAngle(), wheel->angleOf (-6.0f), 0.001f);
+    });
+}
+// The teeth come from pictures kept at 36 angles within a tooth's period. At any angle, negative
+// or many turns on, they must look like the teeth drawn at that very angle, within the eighth of a
+// degree the pictures are apart.
+TEST (RotorShapes, TeethFromKeptPicturesMatchTheTeethDrawnAtTheirAngle)
+{
+    test::onMessageThread ([]
+    {
+        juce::Component owner;
+        owner.setSize (240, 240);
+        const float r = 100.0f;
+        const juce::Point<float> centre (120.0f, 120.0f);
+        RotorShapes shapes, reference;
+
+        const auto render = [] (const std::function<void (juce::Graphics&)>& draw)
+        {
+            juce::Image image (juce::Image::ARGB, 240, 240, true);
+            juce::Graphics g (image);
+            g.fillAll (palette::background);
+            draw (g);
+            return image;
+        };
+        const auto drawn = [&] (float angle)
+        {
+            return render ([&] (juce::Graphics& g) { reference.drawTeethAndRim (g, owner, r, centre, angle); });
+        };
+        // The largest channel difference over the teeth's ring; the grips lie well inside it.
+        const auto difference = [&] (const juce::Image& a, const juce::Image& b)
+        {
+            int largest = 0;
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 240; ++x)
+                {
+                    const float d = centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f });
+                    if (d < r - 3.0f || d > r + 9.0f)
+                        continue;
+                    const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                    largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                          std::abs (p.getBlue() - q.getBlue()) });
+                }
+            return largest;
+        };
+
+        const float tooth = juce::MathConstants<float>::twoPi / 40.0f, step = tooth / 36.0f;
+        // Half a tooth off shows the teeth's full contrast: what a wrong picture would show.
+        const int contrast = difference (drawn (0.0f), drawn (0.5f * tooth));
+        ASSERT_GT (contrast, 60);
+
+        for (const float angle : { 0.0f, 5.0f * step, 0.49f * step, -0.49f * step, 0.3f * tooth, -2.2f, 7.0f, 100.3f })
+        {
+            const auto fromPictures = render ([&] (juce::Graphics& g) { shapes.draw (g, owner, r, centre, angle); });
+            // The same as drawn at the nearest of those angles, to a few levels of float rounding
+            // (a tooth's turn of 40 is not exact in float), and never more than a small shift
+            // from the angle itself: a picture one angle off differs by twice as much.
+            const float nearest = step * std::round (angle / step);
+            EXPECT_LE (difference (fromPictures, drawn (nearest)), 6) << angle;
+            EXPECT_LE (difference (fromPictures, drawn (angle)), contrast / 2) << angle;
+        }
     });
 }
 } // namespace
