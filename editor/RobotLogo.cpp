@@ -96,25 +96,31 @@ void RobotLogo::paint (juce::Graphics& g)
                               layer.drawImageAt (backgroundImage->getClippedImage (bounds), 0, 0);
                           else
                               layer.fillAll (palette::background);
+                          layer.setColour (palette::rim); // the antenna, under its glowing tip
+                          layer.drawLine (27.0f, 8.0f, 27.0f, 14.0f, 2.0f);
                       });
     backdrop.draw (g);
 
-    drawHead (g);
+    // What moves (the antenna's tip, the eyes, the bars) is drawn on every frame; the head and
+    // its visor between them are kept.
+    drawAntennaTip (g);
+    headLayer.refresh (*this, { 0, 12, 54, 38 }, 1, [this] (juce::Graphics& layer) { drawHeadShell (layer); });
+    headLayer.draw (g);
+    drawFace (g);
 
     const juce::Rectangle<int> titleArea (60, 0, juce::jmax (0, getWidth() - 60), getHeight());
     titleCache.refresh (*this, titleArea, 1, [this] (juce::Graphics& layer) { drawTitle (layer); });
     titleCache.draw (g);
 }
 
-void RobotLogo::drawHead (juce::Graphics& g) const
+void RobotLogo::drawAntennaTip (juce::Graphics& g) const
 {
-    const auto pc = pitchColour (shownPitch);
+    drawGlowDot (g, { 27.0f, 6.0f }, 2.6f + 0.8f * stepPulse, pitchColour (shownPitch), 0.7f + stepPulse);
+}
+
+void RobotLogo::drawHeadShell (juce::Graphics& g) const
+{
     const auto rimLight = palette::rim.brighter (0.2f);
-
-    g.setColour (palette::rim);
-    g.drawLine (27.0f, 8.0f, 27.0f, 14.0f, 2.0f);
-    drawGlowDot (g, { 27.0f, 6.0f }, 2.6f + 0.8f * stepPulse, pc, 0.7f + stepPulse);
-
     g.setGradientFill (juce::ColourGradient::vertical (rimLight, 13.0f, palette::panel, 49.0f));
     g.fillRoundedRectangle (5.0f, 13.0f, 44.0f, 36.0f, 9.0f);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 46));
@@ -129,7 +135,12 @@ void RobotLogo::drawHead (juce::Graphics& g) const
     g.fillRoundedRectangle (visor, 6.0f);
     g.setColour (palette::accent.withAlpha ((juce::uint8) 89));
     g.drawRoundedRectangle (visor, 6.0f, 1.0f);
+}
 
+void RobotLogo::drawFace (juce::Graphics& g) const
+{
+    const auto pc = pitchColour (shownPitch);
+    const auto rimLight = palette::rim.brighter (0.2f);
     const float ey = eyeCentreY (shownPitch);
     const float sway = swayOf (elapsed, awake);
     const float eh = 7.0f * juce::jmax (eyeOpen, 0.12f);

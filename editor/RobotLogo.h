@@ -39,7 +39,10 @@ public:
     int getRepaintCount() const noexcept { return repaints; }
 
 private:
-    void drawHead (juce::Graphics&) const;
+    // The head in three layers: the antenna's glowing tip, the head with its visor, the face.
+    void drawAntennaTip (juce::Graphics&) const;
+    void drawHeadShell (juce::Graphics&) const;
+    void drawFace (juce::Graphics&) const;
     void drawTitle (juce::Graphics&) const;
 
     VexotuneProcessor& processor;
@@ -53,7 +56,8 @@ private:
     int lastStep = -1;
     int repaints = 0;
     CachedLayer titleCache;
-    CachedLayer backdrop; // the canvas behind the logo, at the window's resolution
+    CachedLayer backdrop; // the canvas behind the logo with the antenna, at the window's resolution
+    CachedLayer headLayer;
     std::optional<juce::Random> seededRandom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RobotLogo)

@@ -247,7 +247,10 @@ TEST (ComponentSnapshots, LogoAtThreePitchesOpenAndMidBlink)
                 logo.tick (column == 0 ? 1.5f : 2.4375f, false);
                 if (column == 1)
                     logo.tick (0.0625f, false);
+                // Drawn at the scale its kept pictures are rendered at, as in a window of that scale.
+                juce::Desktop::getInstance().setGlobalScaleFactor (scale);
                 const auto image = content.createComponentSnapshot (logo.getBounds(), true, scale);
+                juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
                 (column == 0 ? open : blinking)[row] = eyesIn (image, scale, pitchColour (pitches[row]));
                 g.drawImageAt (image, (int) (column * 330 * scale), (int) (row * 60 * scale));
             }
