@@ -1,5 +1,7 @@
 #include "displays/DisplayHelpers.h"
 
+#include "displays/DisplayHash.h"
+
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 
@@ -54,10 +56,15 @@ void addSegment (juce::Path& path, juce::Point<float> from, juce::Point<float> t
     path.lineTo (inner1 - half);
     path.closeSubPath();
 }
-} // namespace
 
-void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour,
-                       juce::Justification justification, float glow)
+// The segments of slanted seven-segment text, lit and unlit, and their thickness.
+struct SevenSegmentShapes
+{
+    juce::Path lit, unlit;
+    float thickness = 0.0f;
+};
+
+SevenSegmentShapes layOutSevenSegment (const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
 {
     const float height = area.getHeight();
     const float digitWidth = 0.52f * height, gap = 0.14f * height, dotAdvance = 0.22f * height;
@@ -127,13 +134,27 @@ void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectan
     const auto slant = juce::AffineTransform (1.0f, -0.08f, 0.08f * (top + height), 0.0f, 1.0f, 0.0f);
     lit.applyTransform (slant);
     unlit.applyTransform (slant);
+    return { lit, unlit, m };
+}
 
+// Where the glow around the lit segments reaches.
+juce::Rectangle<float> haloOf (const SevenSegmentShapes& shapes)
+{
+    return shapes.lit.getBounds().expanded (2.0f * shapes.thickness);
+}
+} // namespace
+
+void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour,
+                       juce::Justification justification, float glow)
+{
+    const auto shapes = layOutSevenSegment (text, area, justification);
     g.setColour (colour.withAlpha ((juce::uint8) 18));
-    g.fillPath (unlit);
+    g.fillPath (shapes.unlit);
 
+    const auto& lit = shapes.lit;
     if (glow > 0.0f && ! lit.isEmpty())
     {
-        const auto halo = lit.getBounds().expanded (2.0f * m);
+        const auto halo = haloOf (shapes);
         g.setGradientFill (juce::ColourGradient (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.16f * glow)), halo.getCentre(),
                                                  colour.withAlpha (0.0f), { halo.getRight(), halo.getCentreY() }, true));
         g.fillRect (halo);
@@ -141,6 +162,18 @@ void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectan
 
     g.setColour (colour);
     g.fillPath (lit);
+}
+
+void drawCachedSevenSegment (CachedLayer& cache, juce::Graphics& g, const juce::Component& component, const juce::String& text,
+                             juce::Rectangle<float> area, juce::Colour colour, juce::Justification justification, float glow)
+{
+    const auto shapes = layOutSevenSegment (text, area, justification);
+    const auto drawn = shapes.lit.isEmpty() ? shapes.unlit.getBounds() : shapes.unlit.getBounds().getUnion (haloOf (shapes));
+    const auto key = DisplayHash().add ((double) text.hashCode64()).add (area.getX()).add (area.getY()).add (area.getWidth())
+                         .add (area.getHeight()).add ((double) colour.getARGB()).add (justification.getFlags()).add (glow).get();
+    cache.refresh (component, drawn.expanded (1.0f).getSmallestIntegerContainer(), key, [&] (juce::Graphics& layer)
+                   { drawSevenSegment (layer, text, area, colour, justification, glow); });
+    cache.draw (g);
 }
 
 float PlainValues::operator() (const char* parameterID) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/Drawing.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,6 +22,11 @@ void drawPanelTitle (juce::Graphics& g, juce::Rectangle<float> bounds, const juc
 // Slanted seven-segment text: digits, "-", ".", "+" and "x"; unlit segments show faintly.
 void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour,
                        juce::Justification justification, float glow);
+
+// The same through a CachedLayer keyed on everything that changes its pixels: a readout that
+// holds its value is copied, not built from its segments again.
+void drawCachedSevenSegment (CachedLayer& cache, juce::Graphics& g, const juce::Component& component, const juce::String& text,
+                             juce::Rectangle<float> area, juce::Colour colour, juce::Justification justification, float glow);
 
 // While the editor is idle its displays keep what they show, except right after an edit: for
 // half a second after the processor's edit count moves they follow the feeds again, so a stopped

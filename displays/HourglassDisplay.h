@@ -135,6 +135,7 @@ private:
     CachedLayer backgroundLayer;
     CachedLayer behindSandLayer, inFrontOfSandLayer; // the body with reduced motion
     CachedLayer inText, outText, countText, rateTextCache, tempoText, peakTextCache;
+    CachedLayer pitchDigits, ratioDigits, stepDigits;
     float halfHeight = 100.0f, maxRadius = 60.0f;
     bool bandsLive = false;
     int repaintRequests = 0;

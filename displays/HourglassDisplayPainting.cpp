@@ -43,10 +43,12 @@ void HourglassDisplay::paintReadouts (juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     const auto glass = glassColour();
 
-    drawSevenSegment (g, pitchText(), { 16.0f, 49.0f, 90.0f, 22.0f }, glass, juce::Justification::centredLeft, 1.0f);
-    drawSevenSegment (g, ratioText(), { w - 112.0f, 49.0f, 96.0f, 22.0f }, palette::text.withAlpha ((juce::uint8) 217),
-                      juce::Justification::centredRight, 0.6f);
-    drawSevenSegment (g, stepText(), { 16.0f, h - 37.0f, 40.0f, 22.0f }, palette::accent2, juce::Justification::centredLeft, 1.0f);
+    drawCachedSevenSegment (pitchDigits, g, *this, pitchText(), { 16.0f, 49.0f, 90.0f, 22.0f }, glass,
+                            juce::Justification::centredLeft, 1.0f);
+    drawCachedSevenSegment (ratioDigits, g, *this, ratioText(), { w - 112.0f, 49.0f, 96.0f, 22.0f },
+                            palette::text.withAlpha ((juce::uint8) 217), juce::Justification::centredRight, 0.6f);
+    drawCachedSevenSegment (stepDigits, g, *this, stepText(), { 16.0f, h - 37.0f, 40.0f, 22.0f }, palette::accent2,
+                            juce::Justification::centredLeft, 1.0f);
 
     drawCachedText (countText, g, *this, "/" + juce::String (shownStepCount),
                     { 56.0f, h - 30.0f, 40.0f, 16.0f }, monoFont (13.0f), palette::textDim, juce::Justification::centredLeft);

@@ -102,6 +102,9 @@ private:
     void paintUnderPointer (juce::Graphics&, juce::Colour halo, float teethAngle);
     void paintLimitArc (juce::Graphics&, float from, float to, float strength) const;
     void paintHandle (juce::Graphics&, float value, WheelPart part, CachedLayer& labelCache);
+    void drawKeptHandle (juce::Graphics&, CachedLayer& layer, float value, WheelPart part, CachedLayer& labelCache);
+    juce::Path handleWedge (float value) const;
+    juce::Rectangle<float> handleBox (float value) const;
     void paintCentre (juce::Graphics&, juce::Colour pitch, float hub);
 
     VexotuneProcessor& processor;
@@ -124,6 +127,8 @@ private:
     juce::RectangleList<int> lastMovingArea;
     RotorShapes rotorShapes;
     CachedLayer lowLabelText, highLabelText, unitText, readoutText;
+    CachedLayer hubLayer, hubDigits;             // the hub's face and its number
+    CachedLayer lowHandleLayer, highHandleLayer; // each limit's handle, which moves only with its limit
     float rotorAngle = 0.0f, rotorVelocity = 0.0f;
     float shownPitch = 0.0f, shownTarget = 0.0f;
     EditFollower editFollower;

@@ -89,8 +89,8 @@ void PitchWheel::paint (juce::Graphics& g)
     strokeGlowPath (g, lineBetween (marks.needle.getStart(), marks.needle.getEnd()), pitch, 2.0f, 1.3f);
     drawGlowDot (g, marks.needleDot, 4.0f, pitch, 1.0f);
 
-    paintHandle (g, plainValue (lowLimit), WheelPart::LowHandle, lowLabelText);
-    paintHandle (g, plainValue (highLimit), WheelPart::HighHandle, highLabelText);
+    drawKeptHandle (g, lowHandleLayer, plainValue (lowLimit), WheelPart::LowHandle, lowLabelText);
+    drawKeptHandle (g, highHandleLayer, plainValue (highLimit), WheelPart::HighHandle, highLabelText);
     paintCentre (g, pitch, getHubRadius());
 }
 
@@ -187,18 +187,25 @@ void PitchWheel::paintCentre (juce::Graphics& g, juce::Colour pitch, float hub)
     const float wheelValue = plainValue (wheel);
     const float intensity = processor.intensityScale.load();
 
+    // The hub's face and its number are kept; its ring takes the pitch's colour on every frame.
     const auto hubArea = juce::Rectangle<float> (2.0f * hub, 2.0f * hub).withCentre (centre);
-    g.setGradientFill (juce::ColourGradient (palette::panelTop, centre.x, centre.y - hub, palette::background,
-                                             centre.x, centre.y + hub, false));
-    g.fillEllipse (hubArea);
+    hubLayer.refresh (*this, hubArea.getSmallestIntegerContainer(), DisplayHash().add (centre.x).add (centre.y).add (hub).get(),
+                      [this, hubArea, hub] (juce::Graphics& layer)
+                      {
+                          layer.setGradientFill (juce::ColourGradient (palette::panelTop, centre.x, centre.y - hub, palette::background,
+                                                                       centre.x, centre.y + hub, false));
+                          layer.fillEllipse (hubArea);
+                      });
+    hubLayer.draw (g);
     g.setColour (withAlphaOf (pitch, 0.5f + 0.5f * stepFlash));
     g.drawEllipse (hubArea, 1.5f);
 
     const float shownNumber = fineView ? std::round (shownPitch * 100.0f) : shownPitch;
     const auto number = fineView ? formatSigned (shownNumber, 0) : formatSigned (shownNumber, 1);
     const float readNumber = number.trim().getFloatValue();
-    drawSevenSegment (g, number, { centre.x - 0.9f * hub, centre.y - 0.08f * hub - 0.31f * hub, 1.8f * hub, 0.62f * hub },
-                      viewColour (fineView ? readNumber / 100.0f : readNumber), juce::Justification::centred, 1.0f);
+    drawCachedSevenSegment (hubDigits, g, *this, number,
+                            { centre.x - 0.9f * hub, centre.y - 0.08f * hub - 0.31f * hub, 1.8f * hub, 0.62f * hub },
+                            viewColour (fineView ? readNumber / 100.0f : readNumber), juce::Justification::centred, 1.0f);
 
     // The unit sits low in the hub, where the circle narrows: it fits the chord at its letters'
     // lower edge, inside the ring, closing up its letter spacing before it shrinks.
@@ -218,17 +225,45 @@ void PitchWheel::paintCentre (juce::Graphics& g, juce::Colour pitch, float hub)
                     std::abs (wheelValue) > 0.01f ? palette::text : palette::textDim, juce::Justification::centredLeft);
 }
 
-void PitchWheel::paintHandle (juce::Graphics& g, float value, WheelPart part, CachedLayer& labelCache)
+juce::Path PitchWheel::handleWedge (float value) const
 {
-    const bool active = hoverPart == part || dragPart == part;
     const float a = angleOf (value);
-    const auto colour = viewColour (value);
-
     juce::Path wedge;
     wedge.startNewSubPath (pointAt (ringRadius - 7.0f, a));
     wedge.lineTo (pointAt (ringRadius + 13.0f, a - 0.075f));
     wedge.lineTo (pointAt (ringRadius + 13.0f, a + 0.075f));
     wedge.closeSubPath();
+    return wedge;
+}
+
+juce::Rectangle<float> PitchWheel::handleBox (float value) const
+{
+    return juce::Rectangle<float> (52.0f, 18.0f)
+        .withCentre (pointAt (ringRadius + 36.0f, angleOf (value)))
+        .constrainedWithin (getLocalBounds().toFloat().reduced (4.0f, 30.0f));
+}
+
+void PitchWheel::drawKeptHandle (juce::Graphics& g, CachedLayer& layer, float value, WheelPart part, CachedLayer& labelCache)
+{
+    // A handle moves only with its limit, yet lies over the needle, which moves on every frame:
+    // it is kept as a picture of its wedge, glow and box, drawn in its place.
+    const bool active = hoverPart == part || dragPart == part;
+    const auto glow = juce::Rectangle<float> (44.8f, 44.8f).withCentre (handlePosition (value)); // drawGlowDot's reach
+    const auto area = handleWedge (value).getBounds().getUnion (handleBox (value)).getUnion (glow).expanded (1.0f);
+    const auto key = DisplayHash()
+                         .add (value).add (active ? 1.0 : 0.0).add ((double) handleLabel (part).hashCode64()).add (viewRange)
+                         .add (ringRadius).add (centre.x).add (centre.y).add (getWidth()).add (getHeight())
+                         .get();
+    layer.refresh (*this, area.getSmallestIntegerContainer(), key,
+                   [this, value, part, &labelCache] (juce::Graphics& picture) { paintHandle (picture, value, part, labelCache); });
+    layer.draw (g);
+}
+
+void PitchWheel::paintHandle (juce::Graphics& g, float value, WheelPart part, CachedLayer& labelCache)
+{
+    const bool active = hoverPart == part || dragPart == part;
+    const auto colour = viewColour (value);
+    const auto wedge = handleWedge (value);
 
     if (active)
         drawGlowDot (g, handlePosition (value), 7.0f, colour, 0.6f);
@@ -238,9 +273,7 @@ void PitchWheel::paintHandle (juce::Graphics& g, float value, WheelPart part, Ca
     g.setColour (withAlphaOf (juce::Colours::white, active ? 0.9f : 0.5f));
     g.strokePath (wedge, juce::PathStrokeType (1.0f));
 
-    const auto box = juce::Rectangle<float> (52.0f, 18.0f)
-                         .withCentre (pointAt (ringRadius + 36.0f, a))
-                         .constrainedWithin (getLocalBounds().toFloat().reduced (4.0f, 30.0f));
+    const auto box = handleBox (value);
     g.setColour (palette::background.withAlpha ((juce::uint8) 217));
     g.fillRoundedRectangle (box, 9.0f);
     g.setColour (colour.withAlpha ((juce::uint8) (active ? 255 : 153)));
