@@ -142,12 +142,9 @@ juce::Rectangle<float> haloOf (const SevenSegmentShapes& shapes)
 {
     return shapes.lit.getBounds().expanded (2.0f * shapes.thickness);
 }
-} // namespace
 
-void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour,
-                       juce::Justification justification, float glow)
+void fillSevenSegment (juce::Graphics& g, const SevenSegmentShapes& shapes, juce::Colour colour, float glow)
 {
-    const auto shapes = layOutSevenSegment (text, area, justification);
     g.setColour (colour.withAlpha ((juce::uint8) 18));
     g.fillPath (shapes.unlit);
 
@@ -163,6 +160,13 @@ void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectan
     g.setColour (colour);
     g.fillPath (lit);
 }
+} // namespace
+
+void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour,
+                       juce::Justification justification, float glow)
+{
+    fillSevenSegment (g, layOutSevenSegment (text, area, justification), colour, glow);
+}
 
 void drawCachedSevenSegment (CachedLayer& cache, juce::Graphics& g, const juce::Component& component, const juce::String& text,
                              juce::Rectangle<float> area, juce::Colour colour, juce::Justification justification, float glow)
@@ -171,8 +175,8 @@ void drawCachedSevenSegment (CachedLayer& cache, juce::Graphics& g, const juce::
     const auto drawn = shapes.lit.isEmpty() ? shapes.unlit.getBounds() : shapes.unlit.getBounds().getUnion (haloOf (shapes));
     const auto key = DisplayHash().add ((double) text.hashCode64()).add (area.getX()).add (area.getY()).add (area.getWidth())
                          .add (area.getHeight()).add ((double) colour.getARGB()).add (justification.getFlags()).add (glow).get();
-    cache.refresh (component, drawn.expanded (1.0f).getSmallestIntegerContainer(), key, [&] (juce::Graphics& layer)
-                   { drawSevenSegment (layer, text, area, colour, justification, glow); });
+    cache.refresh (component, drawn.expanded (1.0f).getSmallestIntegerContainer(), key,
+                   [&] (juce::Graphics& layer) { fillSevenSegment (layer, shapes, colour, glow); });
     cache.draw (g);
 }
 

@@ -135,16 +135,9 @@ void RotorShapes::drawTeethAndRim (juce::Graphics& g, const juce::Component& own
 void RotorShapes::drawRim (juce::Graphics& g, const juce::Component& owner, float r, juce::Point<float> centre)
 {
     // The rim's edge lies over the teeth; inside it the body is opaque and already there, so only
-    // a ring of the body is drawn. That ring is kept as it comes out of the body's picture filled
-    // into it, smoothed edges and all: the same pixels as the body drawn there. The grips are
-    // drawn over the body's rings.
-    rim.refresh (owner, circle (r + rimOutset, centre).getSmallestIntegerContainer(),
-                 DisplayHash().add (r).add (centre.x).add (centre.y).get(), [&owner, r, centre] (juce::Graphics& layer)
-    {
-        CachedLayer body;
-        body.refresh (owner, circle (r + 1.0f, centre).getSmallestIntegerContainer(), 0,
-                      [r, centre] (juce::Graphics& bodyLayer) { paintBody (bodyLayer, r, centre); });
-        body.drawWithin (layer, rimRing (r, centre));
-    });
-    rim.draw (g);
+    // a ring of the body's picture is drawn. The grips are drawn over the body's rings.
+    CachedLayer body;
+    body.refresh (owner, circle (r + 1.0f, centre).getSmallestIntegerContainer(), 0,
+                  [r, centre] (juce::Graphics& layer) { paintBody (layer, r, centre); });
+    body.drawWithin (g, rimRing (r, centre));
 }

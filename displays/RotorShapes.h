@@ -42,6 +42,5 @@ private:
 
     float builtRadius = -1.0f;
     juce::Path teeth, teethOutline, grips, gripsOutline;
-    CachedLayer rim;
     std::array<CachedLayer, turnedPictures> turnedTeeth;
 };
