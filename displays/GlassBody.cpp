@@ -3,6 +3,7 @@
 #include "displays/GlassBody.h"
 
 #include "displays/DisplayHash.h"
+#include "displays/EllipseStrokes.h"
 #include "displays/HourglassDisplay.h"
 #include "editor/Drawing.h"
 #include "editor/Palette.h"
@@ -238,7 +239,14 @@ void GlassBody::drawCap (juce::Graphics& g, float offset) const
     g.setGradientFill (juce::ColourGradient (palette::rim, left, top, palette::panelBottom, left + a, top + b, false));
     g.fillEllipse (left, top, a, b);
 
-    g.setColour (alphaOf (frame.glass, 0.35f + 0.4f * frame.stepFlash));
+    const auto rimColour = alphaOf (frame.glass, 0.35f + 0.4f * frame.stepFlash);
+    if (frame.pixels != nullptr && ! flipping())
+    {
+        const ellipsestrokes::Ellipse rim { { left + 0.5f * a, top + 0.5f * b }, 0.5f * a, 0.5f * b };
+        ellipsestrokes::stroke (*frame.pixels, { &rim, 1 }, ellipsestrokes::Part::whole, 1.2f, rimColour);
+        return;
+    }
+    g.setColour (rimColour);
     g.drawEllipse (left, top, a, b, 1.2f);
 }
 
@@ -273,15 +281,29 @@ void GlassBody::drawRings (juce::Graphics& g, bool frontHalves) const
     {
         const auto colour = bottomBulb ? frame.glass : palette::accent;
         const float average = bottomBulb ? bottomAverage : topAverage;
-        juce::Path rings;
+        const auto ink = frontHalves ? alphaOf (colour, 0.18f + 0.45f * average) : withAlphaByte (colour, 26);
+        const float width = frontHalves ? 1.1f : 1.0f;
+
+        std::array<ellipsestrokes::Ellipse, ringsPerBulb> ellipses;
         for (int m = 1; m <= ringsPerBulb; ++m)
         {
             const float y = (bottomBulb ? 1.0f : -1.0f) * (float) m / 8.0f, rho = radiusAt (y);
-            const float from = frontHalves ? pi * 0.5f : -pi * 0.5f;
-            rings.addCentredArc (frame.centre.x, screenY (y), rho, rho * tiltRatio, 0.0f, from, from + pi, true);
+            ellipses[(size_t) m - 1] = { { frame.centre.x, screenY (y) }, rho, rho * tiltRatio };
         }
-        g.setColour (frontHalves ? alphaOf (colour, 0.18f + 0.45f * average) : withAlphaByte (colour, 26));
-        g.strokePath (rings, juce::PathStrokeType (frontHalves ? 1.1f : 1.0f));
+
+        if (frame.pixels != nullptr && ! flipping())
+        {
+            ellipsestrokes::stroke (*frame.pixels, ellipses, frontHalves ? ellipsestrokes::Part::lowerHalf : ellipsestrokes::Part::upperHalf,
+                                    width, ink);
+            continue;
+        }
+
+        juce::Path rings;
+        const float from = frontHalves ? pi * 0.5f : -pi * 0.5f;
+        for (const auto& e : ellipses)
+            rings.addCentredArc (e.centre.x, e.centre.y, e.radiusX, e.radiusY, 0.0f, from, from + pi, true);
+        g.setColour (ink);
+        g.strokePath (rings, juce::PathStrokeType (width));
     }
 }
 
@@ -427,6 +449,8 @@ void HourglassDisplay::drawGlassBody (juce::Graphics& g)
             body.inputBands = &analyser.inputBands();
             body.outputBands = &analyser.outputBands();
         }
+        if (flipProgress < 0.0f)
+            body.pixels = DirectPixels::of (*this, g);
         GlassBody (body).draw (g);
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/DirectPixels.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -35,6 +37,7 @@ public:
         const BandLevels* inputBands = nullptr;
         const BandLevels* outputBands = nullptr;
         const std::vector<SandGrain>* grains = nullptr;
+        const DirectPixels* pixels = nullptr; // where the paint lands, for the rings drawn straight into it
     };
 
     explicit GlassBody (const Frame&);

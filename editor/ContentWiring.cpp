@@ -75,8 +75,8 @@ void VexotuneEditor::Content::addChildrenAndBuffer()
     addChildComponent (audioDeviceNotice);
 
     // The controls keep an image of themselves, so one that does not repaint costs nothing per
-    // frame. The animated logo and displays draw straight into the window: they repaint what
-    // moved on nearly every frame, where an image would only add a copy of it.
+    // frame. The animated logo and the other displays draw straight into the window: they
+    // repaint what moved on nearly every frame, where an image would only add a copy of it.
     PixelAlignedImage::bufferAll ({ &themeButton, &presetBar, &diceSteps, &diceTime, &diceRange, &diceAll, &autoRunToggle,
                                     &tempoSyncToggle, &glideStepToggle, &snapBox });
     for (auto* knob : getKnobs())
@@ -87,6 +87,11 @@ void VexotuneEditor::Content::addChildrenAndBuffer()
     for (auto* child : getChildren())
         if (child->getCachedComponentImage() != nullptr)
             child->setOpaque (false);
+
+    // The time glass keeps an image too, so that its thin rings and lines can be drawn straight
+    // into its pixels, which costs less than the copy. Its opaque background picture covers its
+    // edge pixels whole, so it stays opaque and the canvas is not drawn under it.
+    PixelAlignedImage::bufferAll ({ &hourglass });
 }
 
 void VexotuneEditor::Content::attachTogglesAndSnapBox()

@@ -1,8 +1,10 @@
 #include "editor/PixelAlignedImage.h"
 
 #include "editor/Drawing.h"
+#include "editor/SoftwareDrawing.h"
 
 #include <cmath>
+#include <utility>
 
 PixelAlignedImage::PixelAlignedImage (juce::Component& c) : owner (c)
 {
@@ -44,13 +46,39 @@ void PixelAlignedImage::paint (juce::Graphics& g)
         context.fillRect (bounds.expanded (1), true);
         context.setFill (juce::Colours::black);
 
+        // The pixels this paint owns: all but those the valid areas cover whole, as JUCE's
+        // software renderer excludes them above.
+        direct = {};
+        if (softwareImages())
+        {
+            direct.image = image;
+            direct.toImage = juce::AffineTransform::scale (scale).translated (offset);
+            direct.area = image.getBounds();
+            for (const auto& valid : validArea)
+                direct.area.subtract (valid.toFloat().transformedBy (direct.toImage).getLargestIntegerWithin());
+        }
+
+        rendering = &imageGraphics;
+        const auto* outer = std::exchange (renderingNow, this); // a buffered child renders within its parent's paint
         owner.paintEntireComponent (imageGraphics, true);
+        renderingNow = outer;
+        rendering = nullptr;
+        direct = {};
         ++renders;
     }
     validArea = bounds;
 
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
     g.drawImageTransformed (image, juce::AffineTransform::translation (wholePixelNudge - offset.x, wholePixelNudge - offset.y).scaled (1.0f / scale));
+}
+
+bool PixelAlignedImage::softwareImages()
+{
+   #if JUCE_WINDOWS
+    return softwareRendererRequested(); // else Direct2D's, whose pixels live on the GPU
+   #else
+    return true;
+   #endif
 }
 
 bool PixelAlignedImage::invalidateAll()
@@ -69,4 +97,17 @@ void PixelAlignedImage::releaseResources()
 {
     image = {};
     validArea.clear();
+}
+
+const DirectPixels* PixelAlignedImage::pixelsBeingRendered (const juce::Component& component, const juce::Graphics& g) noexcept
+{
+    const auto* image = renderingNow;
+    return image != nullptr && &image->owner == &component && &g == image->rendering && image->direct.image.isValid()
+               ? &image->direct
+               : nullptr;
+}
+
+const DirectPixels* DirectPixels::of (const juce::Component& component, const juce::Graphics& g)
+{
+    return PixelAlignedImage::pixelsBeingRendered (component, g);
 }

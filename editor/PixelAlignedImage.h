@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/DirectPixels.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A component's buffered image that lands on whole screen pixels. JUCE's own buffer keeps the
@@ -24,13 +26,22 @@ public:
     // How many paints rendered part of the image again.
     int getRenderCount() const noexcept { return renders; }
 
+    // While `component` paints into one of these images through `g`: the pixels it lands in
+    // (see DirectPixels). Another cached image may wrap this one, as a bench's timer does.
+    static const DirectPixels* pixelsBeingRendered (const juce::Component& component, const juce::Graphics& g) noexcept;
+
 private:
+    static bool softwareImages();
+
     juce::Component& owner;
     juce::Image image;
     juce::RectangleList<int> validArea;
     float scale = 0.0f;
     juce::Point<float> offset;
     int renders = 0;
+    const juce::Graphics* rendering = nullptr; // the paint under way
+    static inline const PixelAlignedImage* renderingNow = nullptr; // message thread only
+    DirectPixels direct;
 
     JUCE_DECLARE_NON_COPYABLE (PixelAlignedImage)
 };

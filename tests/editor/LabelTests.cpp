@@ -43,17 +43,24 @@ protected:
     }
 
     // The same canvas, at the same moment, drawn with fonts that leave no pixel: what lies behind
-    // every label. The theme is applied again so that layers holding text draw again.
+    // every label. The theme is applied again so that layers holding text draw again, and the
+    // children that keep an image are repainted, as a theme change repaints them.
     juce::Image canvasWithoutText (int theme)
     {
         juce::Image image;
         test::onMessageThread ([&]
         {
+            const auto drawAgain = [this, theme]
+            {
+                applyTheme (theme);
+                for (auto* child : content().getChildren())
+                    child->repaint();
+            };
             const test::ScopedHiddenText hidden;
             EXPECT_TRUE (hidden.isReady()) << "the DejaVu fonts are missing";
-            applyTheme (theme);
+            drawAgain();
             image = content().createComponentSnapshot (content().getLocalBounds(), true, 1.0f);
-            applyTheme (theme); // and back to the real fonts
+            drawAgain(); // and back to the real fonts
         });
         return image;
     }

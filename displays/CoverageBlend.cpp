@@ -1,0 +1,47 @@
+#include "displays/CoverageBlend.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+
+// Four pixels at a time, in 16-bit lanes: level x source >> 8, then what the ink leaves of the
+// destination, summed and held at 255, as PixelARGB::blend does it.
+void blendCoverage (juce::PixelARGB* pixels, const float* coverage, int count, juce::PixelARGB source) noexcept
+{
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16 (0x100), top = _mm_set1_epi16 (0xff);
+    const __m128i sourceWords = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) source.getNativeARGB()), zero); // two pixels' worth
+    const __m128 levelScale = _mm_set1_ps (255.0f), rounding = _mm_set1_ps (0.5f);
+    int i = 0;
+    for (; i + coverageLanes <= count; i += coverageLanes)
+    {
+        const __m128i levels = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (coverage + i), levelScale), rounding));
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (levels, _mm_setzero_si128())) == 0xffff)
+            continue;
+
+        // Each level spread over its pixel's four channels, two pixels to a register.
+        const __m128i levelWords = _mm_packs_epi32 (levels, levels);                  // l0 l1 l2 l3 (twice)
+        const __m128i lowLevels = _mm_unpacklo_epi16 (levelWords, levelWords);        // l0 l0 l1 l1 l2 l2 l3 l3
+        const __m128i levels01 = _mm_unpacklo_epi32 (lowLevels, lowLevels);           // l0 x4, l1 x4
+        const __m128i levels23 = _mm_unpackhi_epi32 (lowLevels, lowLevels);           // l2 x4, l3 x4
+
+        const __m128i destination = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pixels + i));
+        const auto blendTwo = [&] (__m128i dest, __m128i level)
+        {
+            const __m128i ink = _mm_srli_epi16 (_mm_mullo_epi16 (sourceWords, level), 8);
+            const __m128i inkAlpha = _mm_shufflelo_epi16 (_mm_shufflehi_epi16 (ink, _MM_SHUFFLE (3, 3, 3, 3)), _MM_SHUFFLE (3, 3, 3, 3));
+            const __m128i kept = _mm_srli_epi16 (_mm_mullo_epi16 (dest, _mm_sub_epi16 (full, inkAlpha)), 8);
+            return _mm_min_epi16 (_mm_add_epi16 (ink, kept), top);
+        };
+        const __m128i low = blendTwo (_mm_unpacklo_epi8 (destination, zero), levels01);
+        const __m128i high = blendTwo (_mm_unpackhi_epi8 (destination, zero), levels23);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixels + i), _mm_packus_epi16 (low, high));
+    }
+    for (; i < count; ++i)
+        pixels[i].blend (source, (juce::uint32) (coverage[i] * 255.0f + 0.5f));
+}
+#else
+void blendCoverage (juce::PixelARGB* pixels, const float* coverage, int count, juce::PixelARGB source) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        pixels[i].blend (source, (juce::uint32) (coverage[i] * 255.0f + 0.5f));
+}
+#endif
