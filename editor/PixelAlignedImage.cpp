@@ -18,6 +18,12 @@ void PixelAlignedImage::bufferAll (std::initializer_list<juce::Component*> compo
 
 void PixelAlignedImage::paint (juce::Graphics& g)
 {
+    if (paintedStraight)
+    {
+        owner.paintEntireComponent (g, false); // as JUCE paints a component without an image
+        return;
+    }
+
     const float drawScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto bounds = owner.getLocalBounds();
     const auto drawOffset = subpixelOffset (owner, drawScale);
@@ -30,33 +36,36 @@ void PixelAlignedImage::paint (juce::Graphics& g)
         image = makeEditorImage (width, height);
         scale = drawScale;
         offset = drawOffset;
-        validArea.clear();
+        wholeImageDirty = true;
     }
 
-    if (! validArea.containsRectangle (bounds))
+    if (wholeImageDirty || ! dirtyArea.isEmpty())
     {
+        // The pixels this paint redraws: those the repainted areas touch. The clip is set in the
+        // image's own pixels, where it stays a list of rectangles at any scale (JUCE turns one
+        // set through a fractional transform into an edge table, which every fill and copy is
+        // then intersected with).
+        const auto toImage = juce::AffineTransform::scale (scale).translated (offset);
+        juce::RectangleList<int> pixels;
+        if (wholeImageDirty)
+            pixels.add (image.getBounds());
+        else
+            for (const auto& dirty : dirtyArea)
+                pixels.add (dirty.toFloat().transformedBy (toImage).getSmallestIntegerContainer().getIntersection (image.getBounds()));
+
         juce::Graphics imageGraphics (image);
         auto& context = imageGraphics.getInternalContext();
-        context.addTransform (juce::AffineTransform::scale (scale).translated (offset));
-        for (const auto& valid : validArea)
-            context.excludeClipRectangle (valid);
+        context.clipToRectangleList (pixels);
+        context.addTransform (toImage);
 
         // Cleared a unit beyond the bounds: the image's edge pixels are only partly covered.
         context.setFill (juce::Colours::transparentBlack);
         context.fillRect (bounds.expanded (1), true);
         context.setFill (juce::Colours::black);
 
-        // The pixels this paint owns: all but those the valid areas cover whole, as JUCE's
-        // software renderer excludes them above.
         direct = {};
         if (softwareImages())
-        {
-            direct.image = image;
-            direct.toImage = juce::AffineTransform::scale (scale).translated (offset);
-            direct.area = image.getBounds();
-            for (const auto& valid : validArea)
-                direct.area.subtract (valid.toFloat().transformedBy (direct.toImage).getLargestIntegerWithin());
-        }
+            direct = { image, toImage, pixels };
 
         rendering = &imageGraphics;
         const auto* outer = std::exchange (renderingNow, this); // a buffered child renders within its parent's paint
@@ -66,7 +75,8 @@ void PixelAlignedImage::paint (juce::Graphics& g)
         direct = {};
         ++renders;
     }
-    validArea = bounds;
+    dirtyArea.clear();
+    wholeImageDirty = false;
 
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
     g.drawImageTransformed (image, juce::AffineTransform::translation (wholePixelNudge - offset.x, wholePixelNudge - offset.y).scaled (1.0f / scale));
@@ -81,22 +91,31 @@ bool PixelAlignedImage::softwareImages()
    #endif
 }
 
+void PixelAlignedImage::setPaintedStraight (bool straight) noexcept
+{
+    if (straight == paintedStraight)
+        return;
+    paintedStraight = straight;
+    wholeImageDirty = true; // what the image holds is from before
+    dirtyArea.clear();
+}
+
 bool PixelAlignedImage::invalidateAll()
 {
-    validArea.clear();
+    wholeImageDirty = true;
     return true;
 }
 
 bool PixelAlignedImage::invalidate (const juce::Rectangle<int>& area)
 {
-    validArea.subtract (area);
+    dirtyArea.add (area.getIntersection (owner.getLocalBounds()));
     return true;
 }
 
 void PixelAlignedImage::releaseResources()
 {
     image = {};
-    validArea.clear();
+    wholeImageDirty = true;
 }
 
 const DirectPixels* PixelAlignedImage::pixelsBeingRendered (const juce::Component& component, const juce::Graphics& g) noexcept

@@ -23,6 +23,10 @@ public:
     bool invalidate (const juce::Rectangle<int>& area) override;
     void releaseResources() override;
 
+    // Paints the component straight into the window instead, while `straight` holds: for a
+    // component whose image saves nothing for now.
+    void setPaintedStraight (bool straight) noexcept;
+
     // How many paints rendered part of the image again.
     int getRenderCount() const noexcept { return renders; }
 
@@ -35,7 +39,9 @@ private:
 
     juce::Component& owner;
     juce::Image image;
-    juce::RectangleList<int> validArea;
+    juce::RectangleList<int> dirtyArea; // repainted since the last render
+    bool wholeImageDirty = true;
+    bool paintedStraight = false;
     float scale = 0.0f;
     juce::Point<float> offset;
     int renders = 0;
