@@ -6,7 +6,6 @@
 #include "displays/DisplayHash.h"
 #include "displays/DisplayHelpers.h"
 #include "editor/Palette.h"
-#include "editor/PixelAlignedImage.h"
 #include "editor/ReducedMotion.h"
 #include "engine/ParameterIDs.h"
 #include "engine/Parameters.h"
@@ -59,11 +58,6 @@ juce::Point<float> HourglassDisplay::glassCentre() const noexcept
 //==============================================================================
 void HourglassDisplay::tick (float frameDt, bool idle, bool evenFrame)
 {
-    // The glass keeps an image only to draw its rings into. With reduced motion it draws them
-    // into kept pictures, and paints straight into the window.
-    if (auto* buffer = dynamic_cast<PixelAlignedImage*> (getCachedComponentImage()))
-        buffer->setPaintedStraight (reducedMotion());
-
     analyser.read();
     // This display is the only reader of the peaks.
     pendingInputPeak = juce::jmax (pendingInputPeak, processor.inputPeak.exchange (0.0f));

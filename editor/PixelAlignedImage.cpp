@@ -18,6 +18,12 @@ void PixelAlignedImage::bufferAll (std::initializer_list<juce::Component*> compo
 
 void PixelAlignedImage::paint (juce::Graphics& g)
 {
+    if (const bool straight = straightWhile != nullptr && straightWhile(); straight != paintedStraight)
+    {
+        paintedStraight = straight;
+        wholeImageDirty = true; // what the image holds is from before
+        dirtyArea.clear();
+    }
     if (paintedStraight)
     {
         owner.paintEntireComponent (g, false); // as JUCE paints a component without an image
@@ -91,13 +97,9 @@ bool PixelAlignedImage::softwareImages()
    #endif
 }
 
-void PixelAlignedImage::setPaintedStraight (bool straight) noexcept
+void PixelAlignedImage::paintStraightWhile (std::function<bool()> straight)
 {
-    if (straight == paintedStraight)
-        return;
-    paintedStraight = straight;
-    wholeImageDirty = true; // what the image holds is from before
-    dirtyArea.clear();
+    straightWhile = std::move (straight);
 }
 
 bool PixelAlignedImage::invalidateAll()

@@ -193,6 +193,20 @@ TEST (DirectPixels, APaintIsOfferedOnlyThePixelsItRepaints)
         probe.offered = juce::RectangleList<int>();
         (void) probe.createComponentSnapshot (probe.getLocalBounds()); // painted past its buffer
         EXPECT_FALSE (probe.offered.has_value());
+
+        // Painted straight into the window, it is offered nothing; back in its image, all of it.
+        auto* buffer = dynamic_cast<PixelAlignedImage*> (probe.getCachedComponentImage());
+        ASSERT_NE (buffer, nullptr);
+        bool straight = true;
+        buffer->paintStraightWhile ([&straight] { return straight; });
+        probe.offered = juce::RectangleList<int>();
+        probe.repaint();
+        (void) parent.createComponentSnapshot (parent.getLocalBounds());
+        EXPECT_FALSE (probe.offered.has_value());
+        straight = false;
+        (void) parent.createComponentSnapshot (parent.getLocalBounds());
+        ASSERT_TRUE (probe.offered.has_value());
+        EXPECT_EQ (probe.offered->getBounds(), juce::Rectangle<int> (0, 0, 50, 30));
         probe.setCachedComponentImage (nullptr);
     });
 }
