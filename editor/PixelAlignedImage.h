@@ -28,6 +28,7 @@ public:
     // Paints the component straight into the window instead whenever `straight` says so: for a
     // component whose image saves nothing in some mode.
     void paintStraightWhile (std::function<bool()> straight);
+    const std::function<bool()>& getStraightRule() const noexcept { return straightWhile; } // for a stand-in image
 
     // How many paints rendered part of the image again.
     int getRenderCount() const noexcept { return renders; }
