@@ -240,10 +240,10 @@ void GlassBody::drawCap (juce::Graphics& g, float offset) const
     g.fillEllipse (left, top, a, b);
 
     const auto rimColour = alphaOf (frame.glass, 0.35f + 0.4f * frame.stepFlash);
-    if (frame.pixels != nullptr && ! flipping())
+    if (const auto* pixels = directPixels())
     {
         const ellipsestrokes::Ellipse rim { { left + 0.5f * a, top + 0.5f * b }, 0.5f * a, 0.5f * b };
-        ellipsestrokes::stroke (*frame.pixels, { &rim, 1 }, ellipsestrokes::Part::whole, 1.2f, rimColour);
+        ellipsestrokes::stroke (*pixels, { &rim, 1 }, ellipsestrokes::Part::whole, 1.2f, rimColour);
         return;
     }
     g.setColour (rimColour);
@@ -291,9 +291,9 @@ void GlassBody::drawRings (juce::Graphics& g, bool frontHalves) const
             ellipses[(size_t) m - 1] = { { frame.centre.x, screenY (y) }, rho, rho * tiltRatio };
         }
 
-        if (frame.pixels != nullptr && ! flipping())
+        if (const auto* pixels = directPixels())
         {
-            ellipsestrokes::stroke (*frame.pixels, ellipses, frontHalves ? ellipsestrokes::Part::lowerHalf : ellipsestrokes::Part::upperHalf,
+            ellipsestrokes::stroke (*pixels, ellipses, frontHalves ? ellipsestrokes::Part::lowerHalf : ellipsestrokes::Part::upperHalf,
                                     width, ink);
             continue;
         }
@@ -449,8 +449,7 @@ void HourglassDisplay::drawGlassBody (juce::Graphics& g)
             body.inputBands = &analyser.inputBands();
             body.outputBands = &analyser.outputBands();
         }
-        if (flipProgress < 0.0f)
-            body.pixels = DirectPixels::of (*this, g);
+        body.pixels = DirectPixels::of (*this, g);
         GlassBody (body).draw (g);
         return;
     }

@@ -85,6 +85,8 @@ public:
 private:
     float screenY (float y) const noexcept { return frame.centre.y + y * frame.halfHeight; }
     bool flipping() const noexcept { return frame.flipProgress >= 0.0f; }
+    // Where the rings can be drawn straight into the paint's pixels: not while a flip turns the glass.
+    const DirectPixels* directPixels() const noexcept { return flipping() ? nullptr : frame.pixels; }
     juce::Path profileSide (int from, int to, float side, float share) const;
 
     void drawFloorGlow (juce::Graphics&) const;

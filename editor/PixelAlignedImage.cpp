@@ -26,6 +26,7 @@ void PixelAlignedImage::paint (juce::Graphics& g)
     }
     if (paintedStraight)
     {
+        dirtyArea.clear(); // the image is drawn whole when it is used again
         owner.paintEntireComponent (g, false); // as JUCE paints a component without an image
         return;
     }
@@ -69,7 +70,6 @@ void PixelAlignedImage::paint (juce::Graphics& g)
         context.fillRect (bounds.expanded (1), true);
         context.setFill (juce::Colours::black);
 
-        direct = {};
         if (softwareImages())
             direct = { image, toImage, pixels };
 
