@@ -32,8 +32,6 @@ void PaintTally::closePass()
 TimedComponentCache::TimedComponentCache (juce::Component& c, PaintTally& t, const PixelAlignedImage* buffered)
     : owner (c), tally (t), image (buffered != nullptr ? std::make_unique<PixelAlignedImage> (c) : nullptr)
 {
-    if (buffered != nullptr)
-        image->paintStraightWhile (buffered->getStraightRule());
 }
 
 void TimedComponentCache::paint (juce::Graphics& g)

@@ -28,9 +28,9 @@ struct PaintTally
 };
 
 // Stands in for a component's own CachedComponentImage to time its paints. Buffered, it keeps a
-// pixel-aligned image like the editor's own, with its rule for when to paint straight, and passes
-// every call on to it; unbuffered, it paints straight through, as JUCE does for a component
-// without a cache. Either way the pixels are the same.
+// pixel-aligned image like the editor's own and passes every call on to it; unbuffered, it paints
+// straight through, as JUCE does for a component without a cache. Either way the pixels are the
+// same.
 class TimedComponentCache : public juce::CachedComponentImage
 {
 public:

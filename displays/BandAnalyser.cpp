@@ -5,11 +5,10 @@
 
 BandAnalyser::BandAnalyser (VexotuneProcessor& p)
     : processor (p),
-      fft (std::make_unique<juce::dsp::FFT> (fftOrder)),
       window ((size_t) fftSize, juce::dsp::WindowingFunction<float>::hann),
       inputHistory ((size_t) fftSize),
       outputHistory ((size_t) fftSize),
-      fftBuffer ((size_t) (2 * fftSize))
+      fftBuffer ((size_t) fftSize)
 {
 }
 
@@ -79,12 +78,11 @@ void BandAnalyser::analyseSide (const std::vector<float>& history, BandLevels& b
 {
     const auto perFrames = [frames] (float amount) { return 1.0f - std::pow (1.0f - amount, (float) frames); };
     const float rise = perFrames (0.55f), fall = perFrames (0.14f);
-    // Oldest sample first, zero-padded to twice the length for the transform.
+    // Oldest sample first.
     for (int i = 0; i < fftSize; ++i)
         fftBuffer[(size_t) i] = history[(size_t) ((historyWrite + i) % fftSize)];
-    std::fill (fftBuffer.begin() + fftSize, fftBuffer.end(), 0.0f);
     window.multiplyWithWindowingTable (fftBuffer.data(), (size_t) fftSize);
-    fft->performFrequencyOnlyForwardTransform (fftBuffer.data());
+    spectrum.perform (fftBuffer.data());
 
     // A full-scale sine on a bin centre reads 1.0 (0 dB) after the normalised window.
     constexpr float fullScale = 512.0f;

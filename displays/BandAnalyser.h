@@ -1,11 +1,11 @@
 #pragma once
 
 #include "displays/GlassBody.h"
+#include "displays/MagnitudeSpectrum.h"
 #include "engine/VexotuneProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -64,7 +64,7 @@ private:
     void updateNote();
 
     VexotuneProcessor& processor;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    MagnitudeSpectrum spectrum { fftOrder };
     juce::dsp::WindowingFunction<float> window;
     std::vector<float> inputHistory, outputHistory;
     std::vector<float> fftBuffer;

@@ -1,5 +1,18 @@
 #include "displays/CoverageBlend.h"
 
+namespace
+{
+// As JUCE's edge tables do it: a whole pixel takes the colour as it is, a part one its share.
+void blendOne (juce::PixelARGB& pixel, float coverage, juce::PixelARGB source) noexcept
+{
+    const auto level = (juce::uint32) (coverage * 255.0f + 0.5f);
+    if (level >= 255)
+        pixel.blend (source);
+    else if (level > 0)
+        pixel.blend (source, level);
+}
+} // namespace
+
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
 
@@ -13,9 +26,10 @@ void blendCoverage (juce::PixelARGB* pixels, const float* coverage, int count, j
     int i = 0;
     for (; i + coverageLanes <= count; i += coverageLanes)
     {
-        const __m128i levels = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (coverage + i), levelScale), rounding));
+        __m128i levels = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (coverage + i), levelScale), rounding));
         if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (levels, _mm_setzero_si128())) == 0xffff)
             continue;
+        levels = _mm_sub_epi32 (levels, _mm_cmpeq_epi32 (levels, _mm_set1_epi32 (255))); // a whole pixel takes the whole colour
 
         // Each level spread over its pixel's four channels, two pixels to a register.
         const __m128i levelWords = _mm_packs_epi32 (levels, levels);                  // l0 l1 l2 l3 (twice)
@@ -36,12 +50,12 @@ void blendCoverage (juce::PixelARGB* pixels, const float* coverage, int count, j
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixels + i), _mm_packus_epi16 (low, high));
     }
     for (; i < count; ++i)
-        pixels[i].blend (source, (juce::uint32) (coverage[i] * 255.0f + 0.5f));
+        blendOne (pixels[i], coverage[i], source);
 }
 #else
 void blendCoverage (juce::PixelARGB* pixels, const float* coverage, int count, juce::PixelARGB source) noexcept
 {
     for (int i = 0; i < count; ++i)
-        pixels[i].blend (source, (juce::uint32) (coverage[i] * 255.0f + 0.5f));
+        blendOne (pixels[i], coverage[i], source);
 }
 #endif

@@ -5,6 +5,7 @@
 #include "displays/DisplayHash.h"
 #include "displays/EllipseStrokes.h"
 #include "displays/HourglassDisplay.h"
+#include "displays/RadialFade.h"
 #include "editor/Drawing.h"
 #include "editor/Palette.h"
 #include "editor/ReducedMotion.h"
@@ -194,8 +195,13 @@ void GlassBody::drawInFrontOfSand (juce::Graphics& g) const
 void GlassBody::drawFloorGlow (juce::Graphics& g) const
 {
     const float m = frame.maxRadius, floorY = frame.centre.y + frame.halfHeight + 14.0f;
-    g.setGradientFill (juce::ColourGradient (alphaOf (frame.glass, 0.18f + 0.15f * frame.stepFlash), frame.centre.x, floorY,
-                                             frame.glass.withAlpha (0.0f), frame.centre.x + 2.0f * m, floorY, true));
+    const auto glow = alphaOf (frame.glass, 0.18f + 0.15f * frame.stepFlash);
+    if (const auto* pixels = directPixels())
+    {
+        radialfade::fill (*pixels, { { frame.centre.x, floorY }, 2.0f * m, 0.45f * m, 0.0f, 2.0f * m }, glow);
+        return;
+    }
+    g.setGradientFill (juce::ColourGradient (glow, frame.centre.x, floorY, frame.glass.withAlpha (0.0f), frame.centre.x + 2.0f * m, floorY, true));
     g.fillEllipse (frame.centre.x - 2.0f * m, floorY - 0.45f * m, 4.0f * m, 0.9f * m);
 }
 
@@ -449,7 +455,8 @@ void HourglassDisplay::drawGlassBody (juce::Graphics& g)
             body.inputBands = &analyser.inputBands();
             body.outputBands = &analyser.outputBands();
         }
-        body.pixels = DirectPixels::of (*this, g);
+        const auto pixels = DirectPixels::of (*this, g);
+        body.pixels = pixels ? &*pixels : nullptr;
         GlassBody (body).draw (g);
         return;
     }

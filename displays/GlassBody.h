@@ -37,7 +37,7 @@ public:
         const BandLevels* inputBands = nullptr;
         const BandLevels* outputBands = nullptr;
         const std::vector<SandGrain>* grains = nullptr;
-        const DirectPixels* pixels = nullptr; // where the paint lands, for the rings drawn straight into it
+        const DirectPixels* pixels = nullptr; // where the paint lands, for what is drawn straight into it
     };
 
     explicit GlassBody (const Frame&);
@@ -85,7 +85,8 @@ public:
 private:
     float screenY (float y) const noexcept { return frame.centre.y + y * frame.halfHeight; }
     bool flipping() const noexcept { return frame.flipProgress >= 0.0f; }
-    // Where the rings can be drawn straight into the paint's pixels: not while a flip turns the glass.
+    // Where the rings and the floor's glow can be drawn straight into the paint's pixels: not while a
+    // flip turns the glass.
     const DirectPixels* directPixels() const noexcept { return flipping() ? nullptr : frame.pixels; }
     juce::Path profileSide (int from, int to, float side, float share) const;
 

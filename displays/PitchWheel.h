@@ -4,6 +4,7 @@
 #include "displays/DisplayHelpers.h"
 #include "displays/RotorShapes.h"
 #include "displays/UserToggle.h"
+#include "editor/DirectPixels.h"
 #include "editor/Drawing.h"
 #include "engine/VexotuneProcessor.h"
 
@@ -99,13 +100,14 @@ private:
     juce::Colour viewColour (float semitones) const;
     juce::uint64 backgroundKey() const;
     void paintBackground (juce::Graphics&);
-    void paintUnderPointer (juce::Graphics&, juce::Colour halo, float teethAngle);
+    // `pixels`: where `g` lands, for what is drawn straight into them (null: all through JUCE).
+    void paintUnderPointer (juce::Graphics&, const DirectPixels* pixels, juce::Colour halo, float teethAngle);
     void paintLimitArc (juce::Graphics&, float from, float to, float strength) const;
     void paintHandle (juce::Graphics&, float value, WheelPart part, CachedLayer& labelCache);
     void drawKeptHandle (juce::Graphics&, CachedLayer& layer, float value, WheelPart part, CachedLayer& labelCache);
     juce::Path handleWedge (float value) const;
     juce::Rectangle<float> handleBox (float value) const;
-    void paintCentre (juce::Graphics&, juce::Colour pitch, float hub);
+    void paintCentre (juce::Graphics&, const DirectPixels* pixels, juce::Colour pitch, float hub);
 
     VexotuneProcessor& processor;
     PlainValues rawValue { processor.parameters };
@@ -127,6 +129,12 @@ private:
     juce::RectangleList<int> lastMovingArea;
     RotorShapes rotorShapes;
     CachedLayer lowLabelText, highLabelText, unitText, readoutText;
+    struct FittedFont
+    {
+        juce::uint64 key = 0;
+        float height = 0.0f, kerning = 0.0f;
+    };
+    FittedFont unitFit; // the hub's unit, fitted to its chord
     CachedLayer hubLayer, hubDigits;             // the hub's face and its number
     CachedLayer lowHandleLayer, highHandleLayer; // each limit's handle, which moves only with its limit
     float rotorAngle = 0.0f, rotorVelocity = 0.0f;

@@ -6,6 +6,8 @@
 
 #include "displays/DisplayHash.h"
 #include "displays/DisplayHelpers.h"
+#include "displays/EllipseStrokes.h"
+#include "displays/RadialFade.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 #include "editor/ReducedMotion.h"
@@ -56,6 +58,8 @@ juce::Colour PitchWheel::viewColour (float semitones) const
 void PitchWheel::paint (juce::Graphics& g)
 {
     const auto pitch = pitchColour (std::round (shownPitch / viewRange * 48.0f) / 48.0f * 24.0f);
+    const auto pixels = DirectPixels::of (*this, g);
+    const auto* direct = pixels ? &*pixels : nullptr;
 
     // With reduced motion the teeth and the halo stand still: all that lies under the pointer is
     // one kept picture, and a frame draws only the pointer, the needle, the tick and the hub over
@@ -69,7 +73,7 @@ void PitchWheel::paint (juce::Graphics& g)
                                   .add ((int) hoverPart).add ((int) dragPart).add (plainValue (wheel))
                                   .get();
         stillLayer.refresh (*this, getLocalBounds(), stillKey,
-                            [this, halo, teeth] (juce::Graphics& layer) { paintUnderPointer (layer, halo, teeth); });
+                            [this, halo, teeth] (juce::Graphics& layer) { paintUnderPointer (layer, nullptr, halo, teeth); });
         stillLayer.draw (g);
     }
     else
@@ -79,7 +83,7 @@ void PitchWheel::paint (juce::Graphics& g)
             stillLayer = CachedLayer(); // its memory goes with the mode
             stillLayer.setOpaque (true);
         }
-        paintUnderPointer (g, withAlphaOf (pitch, 0.06f + 0.1f * stepFlash), rotorAngle);
+        paintUnderPointer (g, direct, withAlphaOf (pitch, 0.06f + 0.1f * stepFlash), rotorAngle);
     }
 
     const auto marks = liveMarks();
@@ -91,7 +95,7 @@ void PitchWheel::paint (juce::Graphics& g)
 
     drawKeptHandle (g, lowHandleLayer, plainValue (lowLimit), WheelPart::LowHandle, lowLabelText);
     drawKeptHandle (g, highHandleLayer, plainValue (highLimit), WheelPart::HighHandle, highLabelText);
-    paintCentre (g, pitch, getHubRadius());
+    paintCentre (g, direct, pitch, getHubRadius());
 }
 
 PitchWheel::LiveMarks PitchWheel::liveMarks() const
@@ -111,7 +115,7 @@ juce::uint64 PitchWheel::backgroundKey() const
         .get();
 }
 
-void PitchWheel::paintUnderPointer (juce::Graphics& g, juce::Colour halo, float teethAngle)
+void PitchWheel::paintUnderPointer (juce::Graphics& g, const DirectPixels* pixels, juce::Colour halo, float teethAngle)
 {
     const float r = 0.74f * ringRadius;
 
@@ -128,11 +132,18 @@ void PitchWheel::paintUnderPointer (juce::Graphics& g, juce::Colour halo, float 
 
     // Halo, brighter for a moment when a new step starts; the rotor covers it inside its rim.
     const float haloRadius = 1.15f * r;
-    g.setGradientFill (juce::ColourGradient (halo, centre, halo.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
-    g.fillPath (ringBetween (centre, r - 2.0f, haloRadius));
+    if (pixels != nullptr)
+    {
+        radialfade::fill (*pixels, { centre, haloRadius, haloRadius, r - 2.0f, haloRadius }, halo);
+    }
+    else
+    {
+        g.setGradientFill (juce::ColourGradient (halo, centre, halo.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
+        g.fillPath (ringBetween (centre, r - 2.0f, haloRadius));
+    }
 
     // The rotor's teeth and grips, turned: they lie between the hub and r + 7.5, so no clip.
-    rotorShapes.draw (g, *this, r, centre, teethAngle);
+    rotorShapes.draw (g, pixels, *this, r, centre, teethAngle);
 
     if (hoverPart == WheelPart::Rotor || dragPart == WheelPart::Rotor)
     {
@@ -181,7 +192,7 @@ juce::RectangleList<int> PitchWheel::movingArea() const
     return area;
 }
 
-void PitchWheel::paintCentre (juce::Graphics& g, juce::Colour pitch, float hub)
+void PitchWheel::paintCentre (juce::Graphics& g, const DirectPixels* pixels, juce::Colour pitch, float hub)
 {
     const bool fineView = viewRange < 1.5f;
     const float wheelValue = plainValue (wheel);
@@ -197,8 +208,17 @@ void PitchWheel::paintCentre (juce::Graphics& g, juce::Colour pitch, float hub)
                           layer.fillEllipse (hubArea);
                       });
     hubLayer.draw (g);
-    g.setColour (withAlphaOf (pitch, 0.5f + 0.5f * stepFlash));
-    g.drawEllipse (hubArea, 1.5f);
+    const auto ring = withAlphaOf (pitch, 0.5f + 0.5f * stepFlash);
+    if (pixels != nullptr)
+    {
+        const ellipsestrokes::Ellipse rim { centre, hub, hub };
+        ellipsestrokes::stroke (*pixels, { &rim, 1 }, ellipsestrokes::Part::whole, 1.5f, ring);
+    }
+    else
+    {
+        g.setColour (ring);
+        g.drawEllipse (hubArea, 1.5f);
+    }
 
     const float shownNumber = fineView ? std::round (shownPitch * 100.0f) : shownPitch;
     const auto number = fineView ? formatSigned (shownNumber, 0) : formatSigned (shownNumber, 1);
@@ -212,11 +232,16 @@ void PitchWheel::paintCentre (juce::Graphics& g, juce::Colour pitch, float hub)
     const juce::String unit = fineView ? "CENTS" : "SEMITONES";
     const float unitY = 0.52f * hub, lowerEdge = unitY + 4.0f;
     const float chord = juce::jmax (0.0f, 2.0f * std::sqrt (juce::jmax (0.0f, hub * hub - lowerEdge * lowerEdge)) - 8.0f);
-    auto unitFont = uiFont (9.5f, juce::Font::bold, 0.3f);
-    if (textWidth (unitFont, unit) > chord)
-        unitFont.setExtraKerningFactor (0.1f);
+    if (const auto fitKey = DisplayHash().add (chord).add (fineView ? 1 : 0).get(); fitKey != unitFit.key)
+    {
+        // Measured again only when the hub or the view changes.
+        auto font = uiFont (9.5f, juce::Font::bold, 0.3f);
+        if (textWidth (font, unit) > chord)
+            font.setExtraKerningFactor (0.1f);
+        unitFit = { fitKey, fitFontToWidth (font, unit, chord).getHeight(), font.getExtraKerningFactor() };
+    }
     drawCachedText (unitText, g, *this, unit, { centre.x - 0.5f * chord, centre.y + unitY - 6.0f, chord, 12.0f },
-                    fitFontToWidth (unitFont, unit, chord), palette::textDim, juce::Justification::centred);
+                    uiFont (unitFit.height, juce::Font::bold, unitFit.kerning), palette::textDim, juce::Justification::centred);
 
     auto readout = "WHEEL " + (fineView ? formatPitchValue (wheelValue) : formatSigned (wheelValue, 2));
     if (intensity < 0.999f)

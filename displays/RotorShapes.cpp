@@ -1,6 +1,7 @@
 #include "displays/RotorShapes.h"
 
 #include "displays/DisplayHash.h"
+#include "displays/SectorFills.h"
 #include "editor/Palette.h"
 
 #include <cmath>
@@ -28,6 +29,15 @@ juce::Rectangle<float> circle (float radius, juce::Point<float> centre)
 
 // The ring drawn over the teeth: from where the body is opaque to where it is gone.
 constexpr float rimInset = 3.0f, rimOutset = 2.0f;
+
+// The five grips: sectors of the ring between 0.46 r and 0.7 r, their outer arcs a little wider.
+constexpr int gripCount = 5;
+constexpr float gripInner = 0.46f, gripOuter = 0.7f, gripInnerHalfAngle = 0.3f, gripOuterHalfAngle = 0.36f, gripOutlineWidth = 1.0f;
+
+float gripAngle (int k)
+{
+    return (float) k * juce::MathConstants<float>::twoPi / (float) gripCount + juce::MathConstants<float>::pi / (float) gripCount;
+}
 } // namespace
 
 void RotorShapes::build (float r)
@@ -49,14 +59,14 @@ void RotorShapes::build (float r)
     teethOutline = outlineOf (teeth, 0.8f);
 
     grips.clear();
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < gripCount; ++k)
     {
-        const float phi = (float) k * twoPi / 5.0f + juce::MathConstants<float>::pi / 5.0f;
-        grips.addCentredArc (0.0f, 0.0f, 0.7f * r, 0.7f * r, 0.0f, phi - 0.36f, phi + 0.36f, true);
-        grips.addCentredArc (0.0f, 0.0f, 0.46f * r, 0.46f * r, 0.0f, phi + 0.3f, phi - 0.3f, false);
+        const float phi = gripAngle (k);
+        grips.addCentredArc (0.0f, 0.0f, gripOuter * r, gripOuter * r, 0.0f, phi - gripOuterHalfAngle, phi + gripOuterHalfAngle, true);
+        grips.addCentredArc (0.0f, 0.0f, gripInner * r, gripInner * r, 0.0f, phi + gripInnerHalfAngle, phi - gripInnerHalfAngle, false);
         grips.closeSubPath();
     }
-    gripsOutline = outlineOf (grips, 1.0f);
+    gripsOutline = outlineOf (grips, gripOutlineWidth);
 }
 
 juce::Path RotorShapes::rimRing (float r, juce::Point<float> centre)
@@ -93,7 +103,8 @@ void RotorShapes::paintBody (juce::Graphics& g, float r, juce::Point<float> c)
     g.drawEllipse (circle (r, c).reduced (0.5f), 1.2f);
 }
 
-void RotorShapes::draw (juce::Graphics& g, const juce::Component& owner, float r, juce::Point<float> centre, float angle)
+void RotorShapes::draw (juce::Graphics& g, const DirectPixels* pixels, const juce::Component& owner, float r, juce::Point<float> centre,
+                        float angle)
 {
     if (! juce::exactlyEqual (r, builtRadius))
         build (r);
@@ -112,10 +123,20 @@ void RotorShapes::draw (juce::Graphics& g, const juce::Component& owner, float r
     });
     picture.draw (g);
 
+    const auto gripOutline = juce::Colours::white.withAlpha ((juce::uint8) 20);
+    if (pixels != nullptr)
+    {
+        std::array<sectorfills::Sector, gripCount> sectors;
+        for (int k = 0; k < gripCount; ++k)
+            sectors[(size_t) k] = { centre, gripInner * r, gripOuter * r, gripAngle (k) + angle, gripInnerHalfAngle, gripOuterHalfAngle };
+        sectorfills::fill (*pixels, sectors, palette::background, gripOutlineWidth, gripOutline);
+        return;
+    }
+
     const auto turned = juce::AffineTransform::rotation (angle).translated (centre);
     g.setColour (palette::background);
     g.fillPath (grips, turned);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 20));
+    g.setColour (gripOutline);
     g.fillPath (gripsOutline, turned);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DirectPixels.h"
 #include "editor/Drawing.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,16 +10,18 @@
 // The pitch wheel's rotor. What looks the same at every angle (the body, lit from the top left,
 // its rings and rim) is painted once with the wheel's background. The teeth with the rim's edge
 // over them are kept as pictures at the window's resolution, one for each of 36 angles within a
-// tooth's period; the grips are outlines built once per size and filled turned to the rotor's
-// angle. Nothing is resampled. The pictures cost 36 (2 r + 18)² pixels of the window when every
-// angle has come up: about 6.5 MB at 1120 × 700, 13 MB at 1600 × 1000 and 21 MB at 2016 × 1260.
+// tooth's period; the grips are drawn turned to the rotor's angle, straight into the paint's
+// pixels where it offers them, else from outlines built once per size. Nothing is resampled. The
+// pictures cost 36 (2 r + 18)² pixels of the window when every angle has come up: about 6.5 MB at
+// 1120 × 700, 13 MB at 1600 × 1000 and 21 MB at 2016 × 1260.
 class RotorShapes
 {
 public:
     // Draws what turns of the rotor of radius `r` (its teeth reach 7 units beyond) centred on
     // `centre` in `owner`, turned by `angle` radians clockwise, in the palette's colours: the
-    // teeth, the body's rim over them, and the grips. The body must lie under it already.
-    void draw (juce::Graphics&, const juce::Component& owner, float r, juce::Point<float> centre, float angle);
+    // teeth, the body's rim over them, and the grips (straight into `pixels`, where `g` lands,
+    // unless null). The body must lie under it already.
+    void draw (juce::Graphics&, const DirectPixels* pixels, const juce::Component& owner, float r, juce::Point<float> centre, float angle);
 
     // What a kept picture holds, drawn as outlines at `angle` itself: the teeth and the rim over
     // them.

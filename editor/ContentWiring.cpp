@@ -89,13 +89,6 @@ void VexotuneEditor::Content::addChildrenAndBuffer()
         if (child->getCachedComponentImage() != nullptr)
             child->setOpaque (false);
 
-    // The time glass keeps an image too, so that its thin rings can be drawn straight into its
-    // pixels, which costs less than the copy. Its opaque background picture covers its edge
-    // pixels whole, so it stays opaque and the canvas is not drawn under it. With reduced motion
-    // its rings are in kept pictures, and it paints straight into the window.
-    auto glassImage = std::make_unique<PixelAlignedImage> (hourglass);
-    glassImage->paintStraightWhile ([] { return reducedMotion(); });
-    hourglass.setCachedComponentImage (glassImage.release());
 }
 
 void VexotuneEditor::Content::attachTogglesAndSnapBox()

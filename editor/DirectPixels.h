@@ -2,18 +2,22 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The pixels a component's paint lands in, for the few thin shapes that are cheaper to draw
-// straight into them than through JUCE's edge tables: the image, where the component's
-// coordinates fall in it, and the pixels this paint may touch (the rest hold what earlier paints
-// left and must not be drawn over again).
+#include <optional>
+
+// The pixels a component's paint lands in, for the few shapes that are cheaper to draw straight
+// into them than through JUCE's edge tables: the image, where the component's coordinates fall
+// in it, and the pixels this paint may touch (the rest hold what earlier paints left, or belong
+// to what is painted over it, and must not be drawn on).
 struct DirectPixels
 {
     juce::Image image;
     juce::AffineTransform toImage;
     juce::RectangleList<int> area; // in the image's pixels
 
-    // The pixels `g` paints into, when `g` is `component`'s paint into its PixelAlignedImage and
-    // that image is a software one; else null. Valid until that paint returns. Only for drawing
-    // without a transform or clip of the paint's own.
-    static const DirectPixels* of (const juce::Component& component, const juce::Graphics& g);
+    // The pixels `g` paints into when `component` paints through it: its PixelAlignedImage's, or
+    // the image of JUCE's software renderer it paints straight into (a window's, a snapshot's),
+    // where the clip is a list of rectangles. None for other renderers (Direct2D), for images
+    // other than 32-bit ARGB, or for a transform that turns or stretches. Only for drawing
+    // without a transform or clip of the paint's own; valid until that paint returns.
+    static std::optional<DirectPixels> of (const juce::Component& component, const juce::Graphics& g);
 };

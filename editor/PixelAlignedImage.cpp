@@ -18,19 +18,6 @@ void PixelAlignedImage::bufferAll (std::initializer_list<juce::Component*> compo
 
 void PixelAlignedImage::paint (juce::Graphics& g)
 {
-    if (const bool straight = straightWhile != nullptr && straightWhile(); straight != paintedStraight)
-    {
-        paintedStraight = straight;
-        wholeImageDirty = true; // what the image holds is from before
-        dirtyArea.clear();
-    }
-    if (paintedStraight)
-    {
-        dirtyArea.clear(); // the image is drawn whole when it is used again
-        owner.paintEntireComponent (g, false); // as JUCE paints a component without an image
-        return;
-    }
-
     const float drawScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto bounds = owner.getLocalBounds();
     const auto drawOffset = subpixelOffset (owner, drawScale);
@@ -97,11 +84,6 @@ bool PixelAlignedImage::softwareImages()
    #endif
 }
 
-void PixelAlignedImage::paintStraightWhile (std::function<bool()> straight)
-{
-    straightWhile = std::move (straight);
-}
-
 bool PixelAlignedImage::invalidateAll()
 {
     wholeImageDirty = true;
@@ -126,9 +108,4 @@ const DirectPixels* PixelAlignedImage::pixelsBeingRendered (const juce::Componen
     return image != nullptr && &image->owner == &component && &g == image->rendering && image->direct.image.isValid()
                ? &image->direct
                : nullptr;
-}
-
-const DirectPixels* DirectPixels::of (const juce::Component& component, const juce::Graphics& g)
-{
-    return PixelAlignedImage::pixelsBeingRendered (component, g);
 }

@@ -4,7 +4,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 
 // A component's buffered image that lands on whole screen pixels. JUCE's own buffer keeps the
 // image at the component's origin and resamples all of it whenever the origin falls between
@@ -25,11 +24,6 @@ public:
     bool invalidate (const juce::Rectangle<int>& area) override;
     void releaseResources() override;
 
-    // Paints the component straight into the window instead whenever `straight` says so: for a
-    // component whose image saves nothing in some mode.
-    void paintStraightWhile (std::function<bool()> straight);
-    const std::function<bool()>& getStraightRule() const noexcept { return straightWhile; } // for a stand-in image
-
     // How many paints rendered part of the image again.
     int getRenderCount() const noexcept { return renders; }
 
@@ -44,8 +38,6 @@ private:
     juce::Image image;
     juce::RectangleList<int> dirtyArea; // repainted since the last render
     bool wholeImageDirty = true;
-    std::function<bool()> straightWhile;
-    bool paintedStraight = false;
     float scale = 0.0f;
     juce::Point<float> offset;
     int renders = 0;

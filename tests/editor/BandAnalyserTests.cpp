@@ -2,6 +2,7 @@
 // note stabiliser, and the fall in silence. The audio comes through the real processor.
 
 #include "displays/BandAnalyser.h"
+#include "displays/MagnitudeSpectrum.h"
 #include "engine/ParameterIDs.h"
 #include "tests/editor/DisplayTestSupport.h"
 #include "tests/support/MessageThread.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -84,6 +87,36 @@ TEST (BandAnalyserRules, BandEdgesPeakRoundingAndNoteNames)
     EXPECT_EQ (BandAnalyser::noteName (0), "--");
     EXPECT_EQ (BandAnalyser::noteName (61), "C#4");
     EXPECT_EQ (BandAnalyser::noteName (69), "A4");
+}
+
+// Every bin's magnitude as JUCE's own transform gives it, for noise (seeded), a sine between bins
+// and a lone impulse, at the analyser's size and at small ones.
+TEST (MagnitudeSpectrum, MatchesJucesFrequencyOnlyTransform)
+{
+    juce::Random random (38);
+    for (const int order : { 2, 3, 6, BandAnalyser::fftOrder })
+    {
+        const int size = 1 << order;
+        const std::vector<std::function<float (int)>> signals {
+            [&random] (int) { return random.nextFloat() * 2.0f - 1.0f; },
+            [size] (int n) { return 0.7f * std::sin (6.2831853f * 5.3f * (float) n / (float) size) + 0.1f; },
+            [] (int n) { return n == 3 ? 1.0f : 0.0f; },
+        };
+        for (size_t s = 0; s < signals.size(); ++s)
+        {
+            std::vector<float> ours ((size_t) size), juces ((size_t) (2 * size), 0.0f);
+            for (int n = 0; n < size; ++n)
+                ours[(size_t) n] = juces[(size_t) n] = signals[s] (n);
+            MagnitudeSpectrum (order).perform (ours.data());
+            juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (juces.data());
+
+            float largest = 0.0f;
+            for (int k = 0; k <= size / 2; ++k)
+                largest = std::max (largest, juces[(size_t) k]);
+            for (int k = 0; k <= size / 2; ++k)
+                ASSERT_NEAR (ours[(size_t) k], juces[(size_t) k], 2.0e-5f * largest) << "order " << order << ", signal " << s << ", bin " << k;
+        }
+    }
 }
 
 TEST_F (BandAnalyserTest, AHalfScaleSineOnABinCentreReadsZeroDecibels)

@@ -300,15 +300,13 @@ TEST_F (ContentTest, ChildrenStackInConstructionOrderWithTheOverlaysOnTopAndTheC
             const bool hiddenTwin = name == "rateMsKnob" || name == "glideMsKnob"; // "sync" and "glideSync" start on
             const bool notice = name == "audioDeviceNotice"; // the Standalone app's, when it has no device
             EXPECT_EQ (child->isVisible(), ! overlay && ! hiddenTwin && ! notice) << name;
-            // The animated children draw straight into the window, and cover their areas. The
-            // time glass keeps an image to draw its rings into, which its opaque background
-            // covers to the edge pixels; any other image's fractional edge would never be cleared.
-            const bool animated = name == "logo" || name == "pitchWheel" || name == "waveScope" || name == "stepSequencer";
-            const bool glass = name == "hourglass";
+            // The animated children draw straight into the window, and cover their areas.
+            const bool animated = name == "logo" || name == "pitchWheel" || name == "hourglass" || name == "waveScope"
+                                  || name == "stepSequencer";
             const bool buffered = child->getCachedComponentImage() != nullptr;
             EXPECT_EQ (buffered, ! animated && ! overlay && ! notice) << name;
-            EXPECT_EQ (buffered && child->isOpaque(), glass) << name;
-            if (animated || glass)
+            EXPECT_FALSE (buffered && child->isOpaque()) << name; // an opaque image's fractional edge is never cleared
+            if (animated)
             {
                 EXPECT_TRUE (child->isOpaque()) << name;
             }

@@ -1,6 +1,9 @@
-// Level rings stroked straight into pixels, held to JUCE's own strokes of the same arcs.
+// Shapes drawn straight into pixels (level rings, fading glows, sectors of a ring), held to JUCE's own drawing of the
+// same shapes, and the pixels a paint is offered for them.
 
 #include "displays/EllipseStrokes.h"
+#include "displays/RadialFade.h"
+#include "displays/SectorFills.h"
 #include "editor/PixelAlignedImage.h"
 #include "tests/support/MessageThread.h"
 
@@ -155,8 +158,141 @@ TEST (EllipseStrokes, DrawOnlyThePixelsThePaintOwns)
     EXPECT_GT (inkedInHole, 40);
 }
 
-// A buffered component's paint is offered its image's pixels: only those it paints again now,
-// and only through its own buffer.
+struct GlowCase
+{
+    const char* name;
+    radialfade::Glow glow;
+    float scale;
+    juce::Point<float> offset;
+};
+
+// JUCE's fill: a radial gradient from the colour to its transparent self over the ellipse, less
+// the hole.
+juce::Image glowByJuce (juce::Point<int> size, const juce::AffineTransform& toImage, const radialfade::Glow& glow, juce::Colour colour)
+{
+    auto image = blank (size.x, size.y);
+    juce::Graphics g (image);
+    g.addTransform (toImage);
+    juce::Path shape;
+    shape.addEllipse (juce::Rectangle<float> (2.0f * glow.radiusX, 2.0f * glow.radiusY).withCentre (glow.centre));
+    if (glow.holeRadius > 0.0f)
+        shape.addEllipse (juce::Rectangle<float> (2.0f * glow.holeRadius, 2.0f * glow.holeRadius).withCentre (glow.centre));
+    shape.setUsingNonZeroWinding (false);
+    g.setGradientFill (juce::ColourGradient (colour, glow.centre, colour.withAlpha (0.0f), glow.centre.translated (glow.fadeRadius, 0.0f), true));
+    g.fillPath (shape);
+    return image;
+}
+
+TEST (RadialFade, LooksLikeJucesRadialGradientOverTheSameShape)
+{
+    const auto colour = juce::Colour (0xffe0a040).withAlpha (0.9f); // far stronger than any glow, so that differences show
+    const std::vector<GlowCase> cases {
+        { "the wheel's halo at 1x", { { 100.0f, 100.0f }, 82.0f, 82.0f, 70.0f, 82.0f }, 1.0f, { 0.0f, 0.0f } },
+        { "the halo at 1.43x, off the pixel grid", { { 100.0f, 100.0f }, 82.0f, 82.0f, 70.0f, 82.0f }, 1.43f, { 0.37f, 0.81f } },
+        { "a thin ring at 2x", { { 60.0f, 60.0f }, 40.0f, 40.0f, 37.5f, 40.0f }, 2.0f, { 0.5f, 0.25f } },
+        { "the glass's floor glow, flat", { { 100.0f, 50.0f }, 90.0f, 20.0f, 0.0f, 90.0f }, 1.0f, { 0.2f, 0.6f } },
+        { "a glow reaching past its ellipse", { { 100.0f, 60.0f }, 60.0f, 30.0f, 0.0f, 120.0f }, 1.25f, { 0.0f, 0.5f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto toImage = juce::AffineTransform::scale (c.scale).translated (c.offset);
+        const juce::Point<int> size { (int) std::ceil (200.0f * c.scale), (int) std::ceil (200.0f * c.scale) };
+        const auto juceImage = glowByJuce (size, toImage, c.glow, colour);
+        DirectPixels pixels { blank (size.x, size.y), toImage, {} };
+        pixels.area = juce::RectangleList<int> (pixels.image.getBounds());
+        radialfade::fill (pixels, c.glow, colour);
+        const auto result = compare (juceImage, pixels.image);
+
+        // Away from the edges a pixel differs by JUCE's gradient table's rounding at most.
+        int largestInside = 0;
+        const auto centre = c.glow.centre.transformedBy (toImage);
+        const float a = c.glow.radiusX * c.scale, b = c.glow.radiusY * c.scale, hole = c.glow.holeRadius * c.scale;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+            {
+                const float dx = (float) x + 0.5f - centre.x, dy = (float) y + 0.5f - centre.y;
+                const float fromRim = (1.0f - std::hypot (dx / a, dy / b)) * juce::jmin (a, b);
+                const float fromHole = hole > 0.0f ? std::hypot (dx, dy) - hole : 1.0e6f;
+                if (juce::jmin (std::abs (fromRim), std::abs (fromHole)) < 2.0f)
+                    continue;
+                const auto p = juceImage.getPixelAt (x, y), q = pixels.image.getPixelAt (x, y);
+                largestInside = std::max ({ largestInside, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                            std::abs (p.getBlue() - q.getBlue()) });
+            }
+        EXPECT_LE (largestInside, 2);
+        EXPECT_NEAR (result.inkRatio, 1.0, 0.1); // a faint glow's ink is a few levels: one more or less is 10 %
+        EXPECT_LE (result.largestDifference, 40); // of 255, on a few edge pixels of an edge 90 % opaque
+        EXPECT_EQ (result.inkedPixelsOutsideJuces, 0);
+    }
+}
+
+// JUCE's drawing of the same sectors: the path filled, then its stroke's outline filled.
+juce::Image sectorsByJuce (juce::Point<int> size, const juce::AffineTransform& toImage, const std::vector<sectorfills::Sector>& sectors,
+                           juce::Colour fill, float outlineWidth, juce::Colour outline)
+{
+    auto image = blank (size.x, size.y);
+    juce::Graphics g (image);
+    g.addTransform (toImage);
+    juce::Path path;
+    for (const auto& s : sectors)
+    {
+        path.addCentredArc (s.centre.x, s.centre.y, s.outerRadius, s.outerRadius, 0.0f, s.angle - s.outerHalfAngle, s.angle + s.outerHalfAngle, true);
+        path.addCentredArc (s.centre.x, s.centre.y, s.innerRadius, s.innerRadius, 0.0f, s.angle + s.innerHalfAngle, s.angle - s.innerHalfAngle, false);
+        path.closeSubPath();
+    }
+    juce::Path stroked;
+    juce::PathStrokeType (outlineWidth).createStrokedPath (stroked, path, {}, 4.0f);
+    g.setColour (fill);
+    g.fillPath (path);
+    g.setColour (outline);
+    g.fillPath (stroked);
+    return image;
+}
+
+TEST (SectorFills, LookLikeJucesFillAndOutlineOfTheSamePath)
+{
+    const auto fill = juce::Colour (0xff05080c), outline = juce::Colours::white.withAlpha (0.6f); // the outline far stronger than the grips'
+    const auto grips = [] (float turn)
+    {
+        std::vector<sectorfills::Sector> sectors;
+        for (int k = 0; k < 5; ++k)
+            sectors.push_back ({ { 100.0f, 100.0f }, 46.0f, 70.0f, (float) k * 1.2566371f + 0.6283185f + turn, 0.3f, 0.36f });
+        return sectors;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<sectorfills::Sector> sectors;
+        float scale;
+        juce::Point<float> offset;
+    } cases[] = {
+        { "the grips at 1x", grips (0.0f), 1.0f, { 0.0f, 0.0f } },
+        { "turned, off the pixel grid", grips (0.37f), 1.0f, { 0.37f, 0.81f } },
+        { "turned back, at 1.43x", grips (-1.1f), 1.43f, { 0.2f, 0.6f } },
+        { "at 2x", grips (2.9f), 2.0f, { 0.5f, 0.25f } },
+        { "a wide one across the top", { { { 100.0f, 100.0f }, 20.0f, 80.0f, 0.0f, 1.2f, 0.9f } }, 1.0f, { 0.0f, 0.5f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto toImage = juce::AffineTransform::scale (c.scale).translated (c.offset);
+        const juce::Point<int> size { (int) std::ceil (200.0f * c.scale), (int) std::ceil (200.0f * c.scale) };
+        const auto juceImage = sectorsByJuce (size, toImage, c.sectors, fill, 1.0f, outline);
+        DirectPixels pixels { blank (size.x, size.y), toImage, {} };
+        pixels.area = juce::RectangleList<int> (pixels.image.getBounds());
+        sectorfills::fill (pixels, c.sectors, fill, 1.0f, outline);
+        const auto result = compare (juceImage, pixels.image);
+        EXPECT_NEAR (result.inkRatio, 1.0, 0.03); // a diagonal edge's line lies a little softer
+        EXPECT_LE (result.largestDifference, 60); // of 255, on a few corner pixels
+        EXPECT_EQ (result.inkedPixelsOutsideJuces, 0);
+    }
+}
+
+// A paint is offered the pixels it lands in: in its PixelAlignedImage only those it paints again
+// now; painted straight (into a window or a snapshot), those of its clip.
 TEST (DirectPixels, APaintIsOfferedOnlyThePixelsItRepaints)
 {
     test::onMessageThread ([]
@@ -166,8 +302,8 @@ TEST (DirectPixels, APaintIsOfferedOnlyThePixelsItRepaints)
             std::optional<juce::RectangleList<int>> offered;
             void paint (juce::Graphics& g) override
             {
-                const auto* pixels = DirectPixels::of (*this, g);
-                offered = pixels != nullptr ? std::optional (pixels->area) : std::nullopt;
+                const auto pixels = DirectPixels::of (*this, g);
+                offered = pixels ? std::optional (pixels->area) : std::nullopt;
                 g.fillAll (juce::Colours::black);
             }
         };
@@ -190,24 +326,33 @@ TEST (DirectPixels, APaintIsOfferedOnlyThePixelsItRepaints)
         EXPECT_EQ (probe.offered->getNumRectangles(), 1);
         EXPECT_EQ (probe.offered->getBounds(), juce::Rectangle<int> (5, 6, 10, 8));
 
-        probe.offered = juce::RectangleList<int>();
-        (void) probe.createComponentSnapshot (probe.getLocalBounds()); // painted past its buffer
-        EXPECT_FALSE (probe.offered.has_value());
+        // Painted past its buffer, into a snapshot of its own: that snapshot's pixels.
+        probe.offered.reset();
+        (void) probe.createComponentSnapshot ({ 5, 0, 45, 30 });
+        ASSERT_TRUE (probe.offered.has_value());
+        EXPECT_EQ (probe.offered->getBounds(), juce::Rectangle<int> (0, 0, 45, 30));
 
-        // Painted straight into the window, it is offered nothing; back in its image, all of it.
-        auto* buffer = dynamic_cast<PixelAlignedImage*> (probe.getCachedComponentImage());
-        ASSERT_NE (buffer, nullptr);
-        bool straight = true;
-        buffer->paintStraightWhile ([&straight] { return straight; });
-        probe.offered = juce::RectangleList<int>();
-        probe.repaint();
-        (void) parent.createComponentSnapshot (parent.getLocalBounds());
-        EXPECT_FALSE (probe.offered.has_value());
-        straight = false;
+        // Without an image, painted straight into its parent's pixels: where it lands there, less
+        // what an opaque sibling covers.
+        probe.setCachedComponentImage (nullptr);
+        juce::Component cover;
+        cover.setOpaque (true);
+        parent.addAndMakeVisible (cover);
+        cover.setBounds (40, 0, 60, 25);
+        probe.offered.reset();
         (void) parent.createComponentSnapshot (parent.getLocalBounds());
         ASSERT_TRUE (probe.offered.has_value());
-        EXPECT_EQ (probe.offered->getBounds(), juce::Rectangle<int> (0, 0, 50, 30));
-        probe.setCachedComponentImage (nullptr);
+        juce::RectangleList<int> expected (juce::Rectangle<int> (10, 10, 50, 30));
+        expected.subtract (cover.getBounds());
+        EXPECT_EQ (probe.offered->getBounds(), expected.getBounds());
+        EXPECT_FALSE (probe.offered->containsPoint ({ 45, 15 }));
+        EXPECT_TRUE (probe.offered->containsPoint ({ 45, 30 }));
+
+        // Turned, its pixels are no longer a scaled copy of its coordinates: nothing is offered.
+        probe.setTransform (juce::AffineTransform::rotation (0.3f, 35.0f, 25.0f));
+        probe.offered = juce::RectangleList<int>();
+        (void) parent.createComponentSnapshot (parent.getLocalBounds());
+        EXPECT_FALSE (probe.offered.has_value());
     });
 }
 } // namespace

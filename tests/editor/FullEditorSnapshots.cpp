@@ -66,7 +66,11 @@ juce::Image renderEditor (const EditorShot& shot)
         if (shot.interact)
             shot.interact (editor->getContent());
         editor->getContent().tick (1.0f / 30.0f);
-        image = editor->createComponentSnapshot (editor->getLocalBounds());
+        // Into 32-bit ARGB pixels, as a Linux window paints (a snapshot of an opaque component
+        // would be RGB).
+        image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
         editor.reset();
         processor.reset();
         applyTheme (0);

@@ -404,7 +404,7 @@ TEST (RotorShapes, TeethFromKeptPicturesMatchTheTeethDrawnAtTheirAngle)
 
         for (const float angle : { 0.0f, 5.0f * step, 0.49f * step, -0.49f * step, 0.3f * tooth, -2.2f, 7.0f, 100.3f })
         {
-            const auto fromPictures = render ([&] (juce::Graphics& g) { shapes.draw (g, owner, r, centre, angle); });
+            const auto fromPictures = render ([&] (juce::Graphics& g) { shapes.draw (g, nullptr, owner, r, centre, angle); });
             // The same as drawn at the nearest of those angles, to a few levels of float rounding
             // (a tooth's turn of 40 is not exact in float), and never more than a small shift
             // from the angle itself: a picture one angle off differs by twice as much.
