@@ -17,16 +17,14 @@ EditorPaintProbes::EditorPaintProbes (VexotuneEditor& editor)
     attach (content.getWaveScope(), scope);
     attach (content.getStepSequencer(), stepEditor);
 
-    auto* whole = new TimedComponentCache (editor, tallies[wholeEditor], nullptr);
+    auto* whole = new TimedComponentCache (editor, tallies[wholeEditor], false);
     whole->onPainted = [this] { closePass(); };
     editor.setCachedComponentImage (whole);
 }
 
 void EditorPaintProbes::attach (juce::Component& component, Part part)
 {
-    // The component's own image goes when the stand-in takes its place: the stand-in copies it first.
-    const auto* buffered = dynamic_cast<const PixelAlignedImage*> (component.getCachedComponentImage());
-    jassert (buffered != nullptr || component.getCachedComponentImage() == nullptr);
+    const bool buffered = component.getCachedComponentImage() != nullptr;
     component.setCachedComponentImage (new TimedComponentCache (component, tallies[(size_t) part], buffered));
 }
 

@@ -29,8 +29,8 @@ void PaintTally::closePass()
     pendingPainted = false;
 }
 
-TimedComponentCache::TimedComponentCache (juce::Component& c, PaintTally& t, const PixelAlignedImage* buffered)
-    : owner (c), tally (t), image (buffered != nullptr ? std::make_unique<PixelAlignedImage> (c) : nullptr)
+TimedComponentCache::TimedComponentCache (juce::Component& c, PaintTally& t, bool buffered)
+    : owner (c), tally (t), image (buffered ? std::make_unique<PixelAlignedImage> (c) : nullptr)
 {
 }
 

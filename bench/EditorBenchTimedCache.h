@@ -27,15 +27,13 @@ struct PaintTally
     double meanSeconds() const { return passesPainted > 0 ? totalSeconds / passesPainted : 0.0; }
 };
 
-// Stands in for a component's own CachedComponentImage to time its paints. Buffered, it keeps a
-// pixel-aligned image like the editor's own and passes every call on to it; unbuffered, it paints
-// straight through, as JUCE does for a component without a cache. Either way the pixels are the
-// same.
+// Stands in for a component's own CachedComponentImage to time its paints. Buffered, it keeps the
+// editor's own pixel-aligned image and passes every call on to it; unbuffered, it paints straight
+// through, as JUCE does for a component without a cache. Either way the pixels are the same.
 class TimedComponentCache : public juce::CachedComponentImage
 {
 public:
-    // `buffered`: the component's own image, or null.
-    TimedComponentCache (juce::Component& owner, PaintTally& tally, const PixelAlignedImage* buffered);
+    TimedComponentCache (juce::Component& owner, PaintTally& tally, bool buffered);
 
     void paint (juce::Graphics&) override;
     bool invalidateAll() override;

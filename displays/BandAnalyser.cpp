@@ -82,7 +82,7 @@ void BandAnalyser::analyseSide (const std::vector<float>& history, BandLevels& b
     for (int i = 0; i < fftSize; ++i)
         fftBuffer[(size_t) i] = history[(size_t) ((historyWrite + i) % fftSize)];
     window.multiplyWithWindowingTable (fftBuffer.data(), (size_t) fftSize);
-    spectrum.perform (fftBuffer.data());
+    fft.perform (fftBuffer.data());
 
     // A full-scale sine on a bin centre reads 1.0 (0 dB) after the normalised window.
     constexpr float fullScale = 512.0f;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "displays/GlassBody.h"
-#include "displays/MagnitudeSpectrum.h"
+#include "displays/RealFft.h"
 #include "engine/VexotuneProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -64,7 +64,7 @@ private:
     void updateNote();
 
     VexotuneProcessor& processor;
-    MagnitudeSpectrum spectrum { fftOrder };
+    RealFft fft { fftOrder };
     juce::dsp::WindowingFunction<float> window;
     std::vector<float> inputHistory, outputHistory;
     std::vector<float> fftBuffer;

@@ -4,7 +4,6 @@
 
 #include "editor/Palette.h"
 #include "editor/PixelAlignedImage.h"
-#include "editor/ReducedMotion.h"
 #include "engine/ParameterIDs.h"
 #include "engine/Parameters.h"
 
@@ -76,8 +75,8 @@ void VexotuneEditor::Content::addChildrenAndBuffer()
     addChildComponent (audioDeviceNotice);
 
     // The controls keep an image of themselves, so one that does not repaint costs nothing per
-    // frame. The animated logo and the other displays draw straight into the window: they
-    // repaint what moved on nearly every frame, where an image would only add a copy of it.
+    // frame. The animated logo and displays draw straight into the window: they repaint what
+    // moved on nearly every frame, where an image would only add a copy of it.
     PixelAlignedImage::bufferAll ({ &themeButton, &presetBar, &diceSteps, &diceTime, &diceRange, &diceAll, &autoRunToggle,
                                     &tempoSyncToggle, &glideStepToggle, &snapBox });
     for (auto* knob : getKnobs())
@@ -88,7 +87,6 @@ void VexotuneEditor::Content::addChildrenAndBuffer()
     for (auto* child : getChildren())
         if (child->getCachedComponentImage() != nullptr)
             child->setOpaque (false);
-
 }
 
 void VexotuneEditor::Content::attachTogglesAndSnapBox()

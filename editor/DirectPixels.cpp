@@ -1,7 +1,5 @@
 #include "editor/DirectPixels.h"
 
-#include "editor/PixelAlignedImage.h"
-
 namespace
 {
 using SoftwareState = juce::RenderingHelpers::SoftwareRendererSavedState;
@@ -16,8 +14,9 @@ struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
         return *(renderer.*(&SoftwareRendererState::stack));
     }
 };
+} // namespace
 
-std::optional<DirectPixels> straightInto (const juce::Component& component, const juce::Graphics& g)
+std::optional<DirectPixels> DirectPixels::of (const juce::Component& component, const juce::Graphics& g)
 {
     const auto* renderer = dynamic_cast<const juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
     if (renderer == nullptr)
@@ -37,13 +36,5 @@ std::optional<DirectPixels> straightInto (const juce::Component& component, cons
     area.clipTo (component.getLocalBounds().toFloat().transformedBy (toImage).getSmallestIntegerContainer()
                      .getIntersection (state.image.getBounds()));
     return DirectPixels { state.image, toImage, std::move (area) };
-}
-} // namespace
-
-std::optional<DirectPixels> DirectPixels::of (const juce::Component& component, const juce::Graphics& g)
-{
-    if (const auto* buffered = PixelAlignedImage::pixelsBeingRendered (component, g))
-        return *buffered;
-    return straightInto (component, g);
 }
 

@@ -14,10 +14,10 @@ struct DirectPixels
     juce::AffineTransform toImage;
     juce::RectangleList<int> area; // in the image's pixels
 
-    // The pixels `g` paints into when `component` paints through it: its PixelAlignedImage's, or
-    // the image of JUCE's software renderer it paints straight into (a window's, a snapshot's),
-    // where the clip is a list of rectangles. None for other renderers (Direct2D), for images
-    // other than 32-bit ARGB, or for a transform that turns or stretches. Only for drawing
-    // without a transform or clip of the paint's own; valid until that paint returns.
+    // The pixels `g` paints into when `component` paints through it: the image of JUCE's software
+    // renderer (a window's, a snapshot's, a PixelAlignedImage's), where the clip is a list of
+    // rectangles, within the component. None for other renderers (Direct2D), for images other
+    // than 32-bit ARGB, or for a transform that turns or stretches. Only for drawing without a
+    // transform or clip of the paint's own; valid until that paint returns.
     static std::optional<DirectPixels> of (const juce::Component& component, const juce::Graphics& g);
 };

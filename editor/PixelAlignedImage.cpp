@@ -1,10 +1,8 @@
 #include "editor/PixelAlignedImage.h"
 
 #include "editor/Drawing.h"
-#include "editor/SoftwareDrawing.h"
 
 #include <cmath>
-#include <utility>
 
 PixelAlignedImage::PixelAlignedImage (juce::Component& c) : owner (c)
 {
@@ -57,15 +55,7 @@ void PixelAlignedImage::paint (juce::Graphics& g)
         context.fillRect (bounds.expanded (1), true);
         context.setFill (juce::Colours::black);
 
-        if (softwareImages())
-            direct = { image, toImage, pixels };
-
-        rendering = &imageGraphics;
-        const auto* outer = std::exchange (renderingNow, this); // a buffered child renders within its parent's paint
         owner.paintEntireComponent (imageGraphics, true);
-        renderingNow = outer;
-        rendering = nullptr;
-        direct = {};
         ++renders;
     }
     dirtyArea.clear();
@@ -73,15 +63,6 @@ void PixelAlignedImage::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
     g.drawImageTransformed (image, juce::AffineTransform::translation (wholePixelNudge - offset.x, wholePixelNudge - offset.y).scaled (1.0f / scale));
-}
-
-bool PixelAlignedImage::softwareImages()
-{
-   #if JUCE_WINDOWS
-    return softwareRendererRequested(); // else Direct2D's, whose pixels live on the GPU
-   #else
-    return true;
-   #endif
 }
 
 bool PixelAlignedImage::invalidateAll()
@@ -100,12 +81,4 @@ void PixelAlignedImage::releaseResources()
 {
     image = {};
     wholeImageDirty = true;
-}
-
-const DirectPixels* PixelAlignedImage::pixelsBeingRendered (const juce::Component& component, const juce::Graphics& g) noexcept
-{
-    const auto* image = renderingNow;
-    return image != nullptr && &image->owner == &component && &g == image->rendering && image->direct.image.isValid()
-               ? &image->direct
-               : nullptr;
 }

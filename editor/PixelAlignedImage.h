@@ -1,9 +1,6 @@
 #pragma once
 
-#include "editor/DirectPixels.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
-
 
 // A component's buffered image that lands on whole screen pixels. JUCE's own buffer keeps the
 // image at the component's origin and resamples all of it whenever the origin falls between
@@ -27,13 +24,7 @@ public:
     // How many paints rendered part of the image again.
     int getRenderCount() const noexcept { return renders; }
 
-    // While `component` paints into one of these images through `g`: the pixels it lands in
-    // (see DirectPixels). Another cached image may wrap this one, as a bench's timer does.
-    static const DirectPixels* pixelsBeingRendered (const juce::Component& component, const juce::Graphics& g) noexcept;
-
 private:
-    static bool softwareImages();
-
     juce::Component& owner;
     juce::Image image;
     juce::RectangleList<int> dirtyArea; // repainted since the last render
@@ -41,9 +32,6 @@ private:
     float scale = 0.0f;
     juce::Point<float> offset;
     int renders = 0;
-    const juce::Graphics* rendering = nullptr; // the paint under way
-    static inline const PixelAlignedImage* renderingNow = nullptr; // message thread only
-    DirectPixels direct;
 
     JUCE_DECLARE_NON_COPYABLE (PixelAlignedImage)
 };

@@ -2,7 +2,7 @@
 // note stabiliser, and the fall in silence. The audio comes through the real processor.
 
 #include "displays/BandAnalyser.h"
-#include "displays/MagnitudeSpectrum.h"
+#include "displays/RealFft.h"
 #include "engine/ParameterIDs.h"
 #include "tests/editor/DisplayTestSupport.h"
 #include "tests/support/MessageThread.h"
@@ -91,7 +91,7 @@ TEST (BandAnalyserRules, BandEdgesPeakRoundingAndNoteNames)
 
 // Every bin's magnitude as JUCE's own transform gives it, for noise (seeded), a sine between bins
 // and a lone impulse, at the analyser's size and at small ones.
-TEST (MagnitudeSpectrum, MatchesJucesFrequencyOnlyTransform)
+TEST (RealFft, MatchesJucesFrequencyOnlyTransform)
 {
     juce::Random random (38);
     for (const int order : { 2, 3, 6, BandAnalyser::fftOrder })
@@ -107,7 +107,7 @@ TEST (MagnitudeSpectrum, MatchesJucesFrequencyOnlyTransform)
             std::vector<float> ours ((size_t) size), juces ((size_t) (2 * size), 0.0f);
             for (int n = 0; n < size; ++n)
                 ours[(size_t) n] = juces[(size_t) n] = signals[s] (n);
-            MagnitudeSpectrum (order).perform (ours.data());
+            RealFft (order).perform (ours.data());
             juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (juces.data());
 
             float largest = 0.0f;

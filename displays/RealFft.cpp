@@ -1,8 +1,8 @@
-#include "displays/MagnitudeSpectrum.h"
+#include "displays/RealFft.h"
 
 #include <cmath>
 
-MagnitudeSpectrum::MagnitudeSpectrum (int order)
+RealFft::RealFft (int order)
     : size (1 << order), half (size / 2), reversed ((size_t) half), twiddleRe ((size_t) (half / 2)), twiddleIm ((size_t) (half / 2)),
       splitRe ((size_t) (half / 2 + 1)), splitIm ((size_t) (half / 2 + 1)), re ((size_t) half), im ((size_t) half)
 {
@@ -26,7 +26,7 @@ MagnitudeSpectrum::MagnitudeSpectrum (int order)
     }
 }
 
-void MagnitudeSpectrum::perform (float* data) noexcept
+void RealFft::perform (float* data) noexcept
 {
     // Samples 2n and 2n + 1 as one complex number, in bit-reversed order.
     for (int i = 0; i < half; ++i)

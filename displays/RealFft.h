@@ -2,14 +2,14 @@
 
 #include <vector>
 
-// The magnitudes of a real signal's spectrum: a complex FFT of half the length over the samples
-// taken in pairs, then each bin parted from its mirror. Twice as fast as transforming the samples
-// as complex numbers with zero imaginary parts, as JUCE's own FFT does when no FFT library is
-// linked in; the same unnormalised magnitudes.
-class MagnitudeSpectrum
+// The magnitudes of a real signal's FFT: a complex FFT of half the length over the samples taken
+// in pairs, then each bin separated from its mirror image. Twice as fast as transforming the
+// samples as complex numbers with zero imaginary values, as JUCE's own FFT does when no FFT
+// library is linked in; the same unnormalised magnitudes.
+class RealFft
 {
 public:
-    explicit MagnitudeSpectrum (int order); // 2^order samples, order 2 or more
+    explicit RealFft (int order); // 2^order samples, order 2 or more
 
     int getSize() const noexcept { return size; }
 
