@@ -22,11 +22,11 @@ void blendCoverage (juce::PixelARGB* pixels, const float* coverage, int count, j
 {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16 (0x100), top = _mm_set1_epi16 (0xff);
     const __m128i sourceWords = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) source.getNativeARGB()), zero); // two pixels' worth
-    const __m128 levelScale = _mm_set1_ps (255.0f), rounding = _mm_set1_ps (0.5f);
+    const __m128 levelScale = _mm_set1_ps (255.0f), rounding = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f);
     int i = 0;
     for (; i + coverageLanes <= count; i += coverageLanes)
     {
-        __m128i levels = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (coverage + i), levelScale), rounding));
+        __m128i levels = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_min_ps (_mm_loadu_ps (coverage + i), one), levelScale), rounding));
         if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (levels, _mm_setzero_si128())) == 0xffff)
             continue;
         levels = _mm_sub_epi32 (levels, _mm_cmpeq_epi32 (levels, _mm_set1_epi32 (255))); // a whole pixel takes the whole colour
@@ -59,3 +59,17 @@ void blendCoverage (juce::PixelARGB* pixels, const float* coverage, int count, j
         blendOne (pixels[i], coverage[i], source);
 }
 #endif
+
+void blendCoverageWithin (const juce::Image::BitmapData& image, const juce::RectangleList<int>& area, int y,
+                          juce::Range<int> columns, const float* coverageByColumn, juce::PixelARGB source) noexcept
+{
+    auto* line = reinterpret_cast<juce::PixelARGB*> (image.getLinePointer (y));
+    for (const auto& clip : area)
+    {
+        if (y < clip.getY() || y >= clip.getBottom())
+            continue;
+        const int from = juce::jmax (columns.getStart(), clip.getX()), to = juce::jmin (columns.getEnd(), clip.getRight());
+        if (from < to)
+            blendCoverage (line + from, coverageByColumn + from, to - from, source);
+    }
+}

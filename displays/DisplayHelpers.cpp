@@ -171,10 +171,17 @@ void drawSevenSegment (juce::Graphics& g, const juce::String& text, juce::Rectan
 void drawCachedSevenSegment (CachedLayer& cache, juce::Graphics& g, const juce::Component& component, const juce::String& text,
                              juce::Rectangle<float> area, juce::Colour colour, juce::Justification justification, float glow)
 {
-    const auto shapes = layOutSevenSegment (text, area, justification);
-    const auto drawn = shapes.lit.isEmpty() ? shapes.unlit.getBounds() : shapes.unlit.getBounds().getUnion (haloOf (shapes));
+    // The key holds all the layout follows from: a kept picture needs none.
     const auto key = DisplayHash().add ((double) text.hashCode64()).add (area.getX()).add (area.getY()).add (area.getWidth())
                          .add (area.getHeight()).add ((double) colour.getARGB()).add (justification.getFlags()).add (glow).get();
+    if (cache.isCurrent (component, key))
+    {
+        cache.draw (g);
+        return;
+    }
+
+    const auto shapes = layOutSevenSegment (text, area, justification);
+    const auto drawn = shapes.lit.isEmpty() ? shapes.unlit.getBounds() : shapes.unlit.getBounds().getUnion (haloOf (shapes));
     cache.refresh (component, drawn.expanded (1.0f).getSmallestIntegerContainer(), key,
                    [&] (juce::Graphics& layer) { fillSevenSegment (layer, shapes, colour, glow); });
     cache.draw (g);

@@ -167,7 +167,6 @@ void stroke (const DirectPixels& pixels, juce::Span<const Ellipse> ellipses, Par
 
         // Each column once, even where spans of two ellipses overlap.
         std::sort (spans.begin(), spans.end(), [] (auto a, auto b) { return a.getStart() < b.getStart(); });
-        auto* line = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
         int done = left;
         for (const auto span : spans)
         {
@@ -175,14 +174,7 @@ void stroke (const DirectPixels& pixels, juce::Span<const Ellipse> ellipses, Par
             if (from >= to)
                 continue;
             done = to;
-            for (const auto& clip : pixels.area)
-            {
-                if (y < clip.getY() || y >= clip.getBottom())
-                    continue;
-                const int x0 = juce::jmax (from, clip.getX()), x1 = juce::jmin (to, clip.getRight());
-                if (x0 < x1)
-                    blendCoverage (line + x0, row.data() + (x0 - left), x1 - x0, source);
-            }
+            blendCoverageWithin (data, pixels.area, y, { from, to }, row.data() - left, source);
             std::fill (row.begin() + (from - left), row.begin() + (to - left), 0.0f);
         }
         std::fill (row.end() - coverageLanes, row.end(), 0.0f);

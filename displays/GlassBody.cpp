@@ -5,6 +5,7 @@
 #include "displays/DisplayHash.h"
 #include "displays/EllipseStrokes.h"
 #include "displays/HourglassDisplay.h"
+#include "displays/PolylineStrokes.h"
 #include "displays/RadialFade.h"
 #include "editor/Drawing.h"
 #include "editor/Palette.h"
@@ -315,7 +316,8 @@ void GlassBody::drawRings (juce::Graphics& g, bool frontHalves) const
 
 void GlassBody::drawMeridians (juce::Graphics& g, int kind) const
 {
-    juce::Path meridians;
+    std::array<juce::Point<float>, meridianCount * profilePoints> points;
+    size_t count = 0;
     for (int j = 0; j < meridianCount; ++j)
     {
         const float phi = (float) j * 2.0f * pi / (float) meridianCount + frame.spinAngle;
@@ -327,18 +329,27 @@ void GlassBody::drawMeridians (juce::Graphics& g, int kind) const
         for (int k = 0; k < profilePoints; ++k)
         {
             const float r = radii[(size_t) k];
-            const juce::Point<float> p (frame.centre.x + r * std::sin (phi), screenY (profileHeight (k)) + r * tiltRatio * depth);
-            if (k == 0)
-                meridians.startNewSubPath (p);
-            else
-                meridians.lineTo (p);
+            points[count++] = { frame.centre.x + r * std::sin (phi), screenY (profileHeight (k)) + r * tiltRatio * depth };
         }
     }
 
     const auto colour = kind == backMeridian ? withAlphaByte (palette::accent2, 18)
                                              : withAlphaByte (juce::Colours::white, kind == frontMeridian ? 51 : 26);
+    const float width = kind == backMeridian ? 0.8f : 0.9f;
+    if (const auto* pixels = directPixels(); pixels != nullptr
+                                              && polylinestrokes::stroke (*pixels, { points.data(), count }, profilePoints, width, colour))
+        return;
+
+    juce::Path meridians;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i % profilePoints == 0)
+            meridians.startNewSubPath (points[i]);
+        else
+            meridians.lineTo (points[i]);
+    }
     g.setColour (colour);
-    g.strokePath (meridians, juce::PathStrokeType (kind == backMeridian ? 0.8f : 0.9f));
+    g.strokePath (meridians, juce::PathStrokeType (width));
 }
 
 void GlassBody::drawSand (juce::Graphics& g, const SandSpan& sand, bool bottomBulb) const

@@ -128,20 +128,12 @@ void fill (const DirectPixels& pixels, const Glow& glow, juce::Colour colour)
             spans[1] = { juce::jmin (x1 + 1, (int) std::floor (cx + holeAcross)), x1 + 1 };
         }
 
-        auto* line = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
         for (const auto span : spans)
         {
             if (span.isEmpty())
                 continue;
             levelColumns (row, levels.data() - left, span.getStart(), span.getEnd() - 1);
-            for (const auto& clip : pixels.area)
-            {
-                if (y < clip.getY() || y >= clip.getBottom())
-                    continue;
-                const int from = juce::jmax (span.getStart(), clip.getX()), to = juce::jmin (span.getEnd(), clip.getRight());
-                if (from < to)
-                    blendCoverage (line + from, levels.data() + (from - left), to - from, source);
-            }
+            blendCoverageWithin (data, pixels.area, y, span, levels.data() - left, source);
         }
     }
 }

@@ -167,17 +167,9 @@ void fill (const DirectPixels& pixels, juce::Span<const Sector> sectors, juce::C
         for (int y = pixelBox.getY(); y < pixelBox.getBottom(); ++y)
         {
             coverRow (p, (float) y + 0.5f - p.cy, fillRow.data() - left, lineRow.data() - left, left, pixelBox.getRight() - 1);
-            auto* row = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
-            for (const auto& clip : pixels.area)
-            {
-                if (y < clip.getY() || y >= clip.getBottom())
-                    continue;
-                const int from = juce::jmax (left, clip.getX()), to = juce::jmin (pixelBox.getRight(), clip.getRight());
-                if (from >= to)
-                    continue;
-                blendCoverage (row + from, fillRow.data() + (from - left), to - from, fillSource);
-                blendCoverage (row + from, lineRow.data() + (from - left), to - from, outlineSource);
-            }
+            const juce::Range<int> columns (left, pixelBox.getRight());
+            blendCoverageWithin (data, pixels.area, y, columns, fillRow.data() - left, fillSource);
+            blendCoverageWithin (data, pixels.area, y, columns, lineRow.data() - left, outlineSource);
         }
     }
 }

@@ -111,6 +111,14 @@ juce::Point<float> subpixelOffset (const juce::Component& component, float scale
     return { fraction (origin.x), fraction (origin.y) };
 }
 
+bool CachedLayer::isCurrent (const juce::Component& component, juce::uint64 newKey) const
+{
+    if (! image.isValid() || newKey != key || generation != currentGeneration())
+        return false;
+    const float s = componentScale (component);
+    return std::abs (s - scale) <= 0.001f && subpixelOffset (component, s) == offset;
+}
+
 void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int> newArea, juce::uint64 newKey,
                            const Renderer& render)
 {

@@ -44,6 +44,10 @@ public:
     // `render` draws in component coordinates; it runs only when the cached image is stale.
     void refresh (const juce::Component& component, juce::Rectangle<int> area, juce::uint64 key, const Renderer& render);
 
+    // Whether refresh with `key` would keep the image, whatever its area: for a caller whose area
+    // follows from what the key holds and costs more to work out than the key.
+    bool isCurrent (const juce::Component& component, juce::uint64 key) const;
+
     // Every layer renders again at its next use, whatever its key: a frame drawn from nothing.
     static void invalidateAll() noexcept;
 

@@ -1,7 +1,8 @@
-// Shapes drawn straight into pixels (level rings, fading glows, sectors of a ring), held to JUCE's own drawing of the
+// Shapes drawn straight into pixels (level rings, thin lines, fading glows, sectors of a ring), held to JUCE's own drawing of the
 // same shapes, and the pixels a paint is offered for them.
 
 #include "displays/EllipseStrokes.h"
+#include "displays/PolylineStrokes.h"
 #include "displays/RadialFade.h"
 #include "displays/SectorFills.h"
 #include "editor/PixelAlignedImage.h"
@@ -289,6 +290,89 @@ TEST (SectorFills, LookLikeJucesFillAndOutlineOfTheSamePath)
         EXPECT_LE (result.largestDifference, 60); // of 255, on a few corner pixels
         EXPECT_EQ (result.inkedPixelsOutsideJuces, 0);
     }
+}
+
+// Meridian-like curves, x = centre + r (y) sin phi, over the glass's profile (a sharp neck, round
+// shoulders), 49 points each.
+std::vector<juce::Point<float>> meridians (std::initializer_list<float> angles, float widest, float tilt, bool jagged = false)
+{
+    std::vector<juce::Point<float>> points;
+    for (const float phi : angles)
+        for (int k = 0; k < 49; ++k)
+        {
+            const float y = -1.0f + (float) k / 24.0f, d = std::abs (y);
+            const float shape = d <= 0.62f ? std::pow (std::sin (d / 0.62f * juce::MathConstants<float>::halfPi), 1.25f)
+                                           : 1.0f - 0.2f * juce::square ((d - 0.62f) / 0.38f);
+            const float bulge = jagged && k % 3 == 0 && std::abs (k - 24) > 2 ? 1.15f : 1.0f; // a loud band among quiet ones
+            const float r = widest * (0.925f * shape + 0.075f) * bulge;
+            points.push_back ({ 100.0f + r * std::sin (phi), 100.0f + 80.0f * y + r * tilt * std::cos (phi) });
+        }
+    return points;
+}
+
+TEST (PolylineStrokes, LookLikeJucesStrokeOfTheSameLines)
+{
+    const auto colour = juce::Colours::white.withAlpha (0.6f); // far stronger than the meridians'
+    const struct
+    {
+        const char* name;
+        std::vector<juce::Point<float>> points;
+        int pointsPerLine;
+        float width, scale;
+        juce::Point<float> offset;
+    } cases[] = {
+        { "front meridians at 1x", meridians ({ 0.1f, 0.5f, -0.4f }, 51.0f, 0.21f), 49, 0.9f, 1.0f, { 0.0f, 0.0f } },
+        { "back ones crowding at the neck, off the grid", meridians ({ 2.0f, 2.6f, 3.2f, 3.8f, 4.4f }, 59.0f, 0.24f), 49, 0.8f, 1.0f, { 0.37f, 0.81f } },
+        { "side ones at 1.43x", meridians ({ 1.1f, -1.2f }, 44.0f, 0.18f), 49, 0.9f, 1.43f, { 0.2f, 0.6f } },
+        { "at 2x", meridians ({ 0.3f, 1.0f }, 51.0f, 0.21f), 49, 0.9f, 2.0f, { 0.5f, 0.25f } },
+        { "bulging with a jagged spectrum", meridians ({ 1.4f, -0.9f, 0.2f }, 51.0f, 0.24f, true), 49, 0.9f, 1.0f, { 0.1f, 0.4f } },
+        { "steep single segments", { { 20.0f, 30.5f }, { 22.0f, 181.5f }, { 30.0f, 20.0f }, { 100.0f, 170.0f } }, 2, 1.0f, 1.0f, { 0.3f, 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto toImage = juce::AffineTransform::scale (c.scale).translated (c.offset);
+        const juce::Point<int> size { (int) std::ceil (200.0f * c.scale), (int) std::ceil (200.0f * c.scale) };
+
+        auto juceImage = blank (size.x, size.y);
+        {
+            juce::Graphics g (juceImage);
+            g.addTransform (toImage);
+            juce::Path lines;
+            for (size_t i = 0; i < c.points.size(); ++i)
+            {
+                if (i % (size_t) c.pointsPerLine == 0)
+                    lines.startNewSubPath (c.points[i]);
+                else
+                    lines.lineTo (c.points[i]);
+            }
+            g.setColour (colour);
+            g.strokePath (lines, juce::PathStrokeType (c.width));
+        }
+        DirectPixels pixels { blank (size.x, size.y), toImage, {} };
+        pixels.area = juce::RectangleList<int> (pixels.image.getBounds());
+        ASSERT_TRUE (polylinestrokes::stroke (pixels, c.points, c.pointsPerLine, c.width, colour));
+
+        const auto result = compare (juceImage, pixels.image);
+        EXPECT_NEAR (result.inkRatio, 1.0, 0.01);
+        EXPECT_LE (result.largestDifference, 36); // of 255, on a few pixels where lines cross, of lines 60 % opaque
+        EXPECT_EQ (result.inkedPixelsOutsideJuces, 0);
+    }
+
+    // A line that turns back up, or runs nearly level, is left to JUCE: nothing is drawn.
+    for (const auto& refused : { std::vector<juce::Point<float>> { { 20.0f, 20.0f }, { 30.0f, 60.0f }, { 40.0f, 50.0f } },
+                                                           std::vector<juce::Point<float>> { { 20.0f, 20.0f }, { 120.0f, 30.0f } } })
+    {
+        DirectPixels pixels { blank (200, 200), {}, juce::RectangleList<int> (juce::Rectangle<int> (200, 200)) };
+        EXPECT_FALSE (polylinestrokes::stroke (pixels, refused, (int) refused.size(), 1.0f, colour));
+        EXPECT_EQ (compare (blank (200, 200), pixels.image).largestDifference, 0);
+    }
+
+    // Lines wholly outside the pixels the paint owns touch none of them.
+    DirectPixels elsewhere { blank (200, 200), {}, juce::RectangleList<int> (juce::Rectangle<int> (150, 150, 50, 50)) };
+    EXPECT_TRUE (polylinestrokes::stroke (elsewhere, meridians ({ 0.3f }, 51.0f, 0.21f), 49, 0.9f, colour));
+    EXPECT_EQ (compare (blank (200, 200), elsewhere.image).largestDifference, 0);
 }
 
 // A paint is offered the pixels it lands in: in its PixelAlignedImage only those it paints again
