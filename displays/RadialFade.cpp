@@ -17,6 +17,7 @@ namespace
 struct Row
 {
     float cx, dy, invA2, gy, rowTerm, hole, invFade;
+    float radius; // of a circle, whose edge is as far from a pixel as its centre less the radius; else 0
 };
 
 // The level of columns x0 … x1 (the colour's share there): the fade at the pixel's centre times
@@ -40,23 +41,32 @@ void levelColumns (const Row& row, float* levels, int x0, int x1) noexcept
         inverse = _mm_mul_ps (inverse, _mm_sub_ps (threeHalves, _mm_mul_ps (_mm_mul_ps (half, v), _mm_mul_ps (inverse, inverse))));
         return _mm_mul_ps (v, inverse);
     };
-    const bool holed = row.hole > 0.0f;
+    const bool holed = row.hole > 0.0f, circle = row.radius > 0.0f;
+    const __m128 radius = all (row.radius);
     for (int x = x0; x <= x1; x += coverageLanes)
     {
         const __m128 dx = _mm_add_ps (all ((float) x - row.cx), steps);
         const __m128 d = squareRoot (_mm_add_ps (_mm_mul_ps (dx, dx), dy2));
         const __m128 fade = _mm_max_ps (zero, _mm_sub_ps (one, _mm_mul_ps (d, invFade)));
 
-        const __m128 gx = _mm_mul_ps (dx, invA2);
-        const __m128 rho = squareRoot (_mm_add_ps (_mm_mul_ps (dx, gx), rowTerm));
-        const __m128 acrossEllipse = _mm_add_ps (_mm_add_ps (_mm_andnot_ps (signBit, gx), absGy), tiny);
-        const __m128 outside = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (rho, one), rho), _mm_rcp_ps (acrossEllipse));
+        const __m128 invAcrossCircle = _mm_rcp_ps (_mm_add_ps (_mm_add_ps (_mm_andnot_ps (signBit, dx), absDy), tiny));
+        __m128 outside;
+        if (circle)
+        {
+            outside = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (d, radius), d), invAcrossCircle);
+        }
+        else
+        {
+            const __m128 gx = _mm_mul_ps (dx, invA2);
+            const __m128 rho = squareRoot (_mm_add_ps (_mm_mul_ps (dx, gx), rowTerm));
+            const __m128 acrossEllipse = _mm_add_ps (_mm_add_ps (_mm_andnot_ps (signBit, gx), absGy), tiny);
+            outside = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (rho, one), rho), _mm_rcp_ps (acrossEllipse));
+        }
         __m128 level = _mm_mul_ps (fade, _mm_min_ps (one, _mm_max_ps (zero, _mm_sub_ps (half, outside))));
 
         if (holed)
         {
-            const __m128 acrossHole = _mm_add_ps (_mm_add_ps (_mm_andnot_ps (signBit, dx), absDy), tiny);
-            const __m128 beyond = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (d, hole), d), _mm_rcp_ps (acrossHole));
+            const __m128 beyond = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (d, hole), d), invAcrossCircle);
             level = _mm_mul_ps (level, _mm_min_ps (one, _mm_max_ps (zero, _mm_add_ps (half, beyond))));
         }
         _mm_storeu_ps (levels + x, level);
@@ -70,9 +80,17 @@ void levelColumns (const Row& row, float* levels, int x0, int x1) noexcept
         const float dx = (float) x + 0.5f - row.cx;
         const float d = std::sqrt (dx * dx + row.dy * row.dy);
         const float fade = std::max (0.0f, 1.0f - d * row.invFade);
-        const float gx = dx * row.invA2;
-        const float rho = std::sqrt (dx * gx + row.rowTerm);
-        const float outside = (rho - 1.0f) * rho / (std::abs (gx) + std::abs (row.gy) + 1.0e-20f);
+        float outside = 0.0f;
+        if (row.radius > 0.0f)
+        {
+            outside = (d - row.radius) * d / (std::abs (dx) + std::abs (row.dy) + 1.0e-20f);
+        }
+        else
+        {
+            const float gx = dx * row.invA2;
+            const float rho = std::sqrt (dx * gx + row.rowTerm);
+            outside = (rho - 1.0f) * rho / (std::abs (gx) + std::abs (row.gy) + 1.0e-20f);
+        }
         float level = fade * std::min (1.0f, std::max (0.0f, 0.5f - outside));
         if (row.hole > 0.0f)
         {
@@ -112,7 +130,7 @@ void fill (const DirectPixels& pixels, const Glow& glow, juce::Colour colour)
     for (int y = top; y <= bottom; ++y)
     {
         const float dy = (float) y + 0.5f - cy, gy = dy / (b * b);
-        const Row row { cx, dy, invA2, gy, dy * gy, hole, 1.0f / fade };
+        const Row row { cx, dy, invA2, gy, dy * gy, hole, 1.0f / fade, juce::exactlyEqual (a, b) ? a : 0.0f };
 
         // The ellipse's columns on this row, a pixel to spare, less those deep inside the hole.
         const float nearest = juce::jmax (0.0f, std::abs (dy) - 1.0f);
