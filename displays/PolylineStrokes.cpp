@@ -20,24 +20,29 @@ namespace
 constexpr float steepest = 0.125f;
 
 // Coverage slots for the pixels a call may touch, with room at each row's end for whole vectors,
-// and each row's first and last column touched.
+// and each row's first and last column touched. The slots are kept between calls on each thread
+// and left cleared, so that a frame's strokes neither map fresh pages nor clear whole boxes: only
+// what a call touched is cleared after it is blended.
 struct Canvas
 {
     int left = 0, top = 0, right = -1, bottom = -1;
     size_t stride = 0;
-    std::vector<float> coverage;
+    float* coverage = nullptr;
     std::vector<int> first, last;
 
     void reset (int l, int t, int r, int b)
     {
+        static thread_local std::vector<float> slots;
         left = l, top = t, right = r, bottom = b;
         stride = (size_t) (right - left + 1 + coverageLanes);
         const auto rows = (size_t) (bottom - top + 1);
-        coverage.assign (rows * stride, 0.0f);
+        if (slots.size() < rows * stride)
+            slots.resize (rows * stride, 0.0f);
+        coverage = slots.data();
         first.assign (rows, INT_MAX);
         last.assign (rows, INT_MIN);
     }
-    float* row (int y) noexcept { return coverage.data() + (size_t) (y - top) * stride - left; }
+    float* row (int y) noexcept { return coverage + (size_t) (y - top) * stride - left; }
     void touch (int y, int x0, int x1) noexcept
     {
         auto& f = first[(size_t) (y - top)];
@@ -152,14 +157,23 @@ bool stroke (const DirectPixels& pixels, juce::Span<const juce::Point<float>> po
     const float scale = t.mat00;
     const float halfWidth = 0.5f * width * scale;
 
+    // The points in the image's pixels; each segment must fall, and the lines' box takes in how
+    // far each segment's band reaches across a row.
     std::vector<juce::Point<float>> placed;
     placed.reserve (points.size());
-    float minX = 1.0e9f, minY = 1.0e9f, maxX = -1.0e9f, maxY = -1.0e9f;
+    float minX = 1.0e9f, minY = 1.0e9f, maxX = -1.0e9f, maxY = -1.0e9f, reach = 0.0f;
     for (size_t i = 0; i < points.size(); ++i)
     {
         const juce::Point<float> q (points[i].x * scale + t.mat02, points[i].y * scale + t.mat12);
-        if (pointsPerLine < 2 || (i % (size_t) pointsPerLine != 0 && ! (q.y - placed.back().y >= steepest * std::abs (q.x - placed.back().x) && q.y > placed.back().y)))
+        if (pointsPerLine < 2)
             return false;
+        if (i % (size_t) pointsPerLine != 0)
+        {
+            const auto d = q - placed.back();
+            if (! (d.y > 0.0f && d.y >= steepest * std::abs (d.x)))
+                return false;
+            reach = std::max (reach, halfWidth * d.getDistanceFromOrigin() / d.y);
+        }
         minX = std::min (minX, q.x);
         maxX = std::max (maxX, q.x);
         minY = std::min (minY, q.y);
@@ -171,7 +185,7 @@ bool stroke (const DirectPixels& pixels, juce::Span<const juce::Point<float>> po
     if (bounds.isEmpty() || colour.getAlpha() == 0 || placed.empty())
         return true;
 
-    const float reach = halfWidth / (steepest / std::sqrt (1.0f + steepest * steepest)) + 1.0f;
+    reach += 1.0f;
     const int left = juce::jmax (bounds.getX(), (int) std::floor (minX - reach)), top = juce::jmax (bounds.getY(), (int) std::floor (minY));
     const int right = juce::jmin (bounds.getRight() - 1, (int) std::floor (maxX + reach));
     const int bottom = juce::jmin (bounds.getBottom() - 1, (int) std::floor (maxY));
@@ -191,7 +205,9 @@ bool stroke (const DirectPixels& pixels, juce::Span<const juce::Point<float>> po
         const int first = canvas.first[(size_t) (y - canvas.top)], last = canvas.last[(size_t) (y - canvas.top)];
         if (first > last)
             continue;
-        blendCoverageWithin (data, pixels.area, y, { first, last + 1 }, canvas.row (y), source);
+        float* slots = canvas.row (y);
+        blendCoverageWithin (data, pixels.area, y, { first, last + 1 }, slots, source);
+        std::fill (slots + first, slots + last + 1 + coverageLanes, 0.0f); // and what whole vectors wrote past the last
     }
     return true;
 }
