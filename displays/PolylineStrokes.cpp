@@ -20,29 +20,24 @@ namespace
 constexpr float steepest = 0.125f;
 
 // Coverage slots for the pixels a call may touch, with room at each row's end for whole vectors,
-// and each row's first and last column touched. The slots are kept between calls on each thread
-// and left cleared, so that a frame's strokes neither map fresh pages nor clear whole boxes: only
-// what a call touched is cleared after it is blended.
+// and each row's first and last column touched.
 struct Canvas
 {
     int left = 0, top = 0, right = -1, bottom = -1;
     size_t stride = 0;
-    float* coverage = nullptr;
+    std::vector<float> coverage;
     std::vector<int> first, last;
 
     void reset (int l, int t, int r, int b)
     {
-        static thread_local std::vector<float> slots;
         left = l, top = t, right = r, bottom = b;
         stride = (size_t) (right - left + 1 + coverageLanes);
         const auto rows = (size_t) (bottom - top + 1);
-        if (slots.size() < rows * stride)
-            slots.resize (rows * stride, 0.0f);
-        coverage = slots.data();
+        coverage.assign (rows * stride, 0.0f);
         first.assign (rows, INT_MAX);
         last.assign (rows, INT_MIN);
     }
-    float* row (int y) noexcept { return coverage + (size_t) (y - top) * stride - left; }
+    float* row (int y) noexcept { return coverage.data() + (size_t) (y - top) * stride - left; }
     void touch (int y, int x0, int x1) noexcept
     {
         auto& f = first[(size_t) (y - top)];
@@ -205,9 +200,7 @@ bool stroke (const DirectPixels& pixels, juce::Span<const juce::Point<float>> po
         const int first = canvas.first[(size_t) (y - canvas.top)], last = canvas.last[(size_t) (y - canvas.top)];
         if (first > last)
             continue;
-        float* slots = canvas.row (y);
-        blendCoverageWithin (data, pixels.area, y, { first, last + 1 }, slots, source);
-        std::fill (slots + first, slots + last + 1 + coverageLanes, 0.0f); // and what whole vectors wrote past the last
+        blendCoverageWithin (data, pixels.area, y, { first, last + 1 }, canvas.row (y), source);
     }
     return true;
 }
