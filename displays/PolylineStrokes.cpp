@@ -109,7 +109,7 @@ Box pieceOfRow (float nx, float ny, float height) noexcept
 
 // The segment's band `halfWidth` to either side, over the rows it spans, each piece of a row
 // between its ends covered by the band exactly: joins and the line's ends are cut level, which
-// for lines this steep lies within a fraction of a pixel of JUCE's mitred joins and square ends.
+// for lines that run down lies within a fraction of a pixel of JUCE's mitred joins and square ends.
 void cover (Canvas& canvas, juce::Point<float> a, juce::Point<float> b, float halfWidth)
 {
     const auto d = b - a;
