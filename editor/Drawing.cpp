@@ -122,12 +122,12 @@ bool CachedLayer::isCurrent (const juce::Component& component, juce::uint64 newK
 void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int> newArea, juce::uint64 newKey,
                            const Renderer& render)
 {
+    if (newArea == area && isCurrent (component, newKey))
+        return;
+
     const float s = componentScale (component);
     const auto newOffset = subpixelOffset (component, s);
     const int generationNow = currentGeneration();
-    if (image.isValid() && newKey == key && newArea == area && std::abs (s - scale) <= 0.001f && newOffset == offset
-        && generation == generationNow)
-        return;
 
     // The image covers whole screen pixels, so that drawn at the same scale it lands on them
     // exactly: a plain copy instead of resampling, and text as sharp as if drawn directly.
