@@ -20,6 +20,7 @@ StepSequencer::StepSequencer (VexotuneProcessor& p)
     : processor (p)
 {
     setOpaque (true);
+    panelCache.setOpaque (true);
     for (int i = 0; i < numStepParameters; ++i)
     {
         displayedValues[(size_t) i] = processor.stepDisplayValue (i);

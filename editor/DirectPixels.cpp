@@ -16,7 +16,7 @@ struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
 };
 } // namespace
 
-std::optional<DirectPixels> DirectPixels::of (const juce::Component& component, const juce::Graphics& g)
+std::optional<DirectPixels> DirectPixels::of (const juce::Graphics& g)
 {
     const auto* renderer = dynamic_cast<const juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
     if (renderer == nullptr)
@@ -33,8 +33,15 @@ std::optional<DirectPixels> DirectPixels::of (const juce::Component& component, 
         return std::nullopt;
 
     auto area = clip->clip;
-    area.clipTo (component.getLocalBounds().toFloat().transformedBy (toImage).getSmallestIntegerContainer()
-                     .getIntersection (state.image.getBounds()));
+    area.clipTo (state.image.getBounds());
     return DirectPixels { state.image, toImage, std::move (area) };
+}
+
+std::optional<DirectPixels> DirectPixels::of (const juce::Component& component, const juce::Graphics& g)
+{
+    auto pixels = of (g);
+    if (pixels)
+        pixels->area.clipTo (component.getLocalBounds().toFloat().transformedBy (pixels->toImage).getSmallestIntegerContainer());
+    return pixels;
 }
 

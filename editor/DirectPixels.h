@@ -20,4 +20,7 @@ struct DirectPixels
     // than 32-bit ARGB, or for a transform that turns or stretches. Only for drawing without a
     // transform or clip of the paint's own; valid until that paint returns.
     static std::optional<DirectPixels> of (const juce::Component& component, const juce::Graphics& g);
+
+    // The same within the paint's clip alone, for a caller that keeps to an area of its own.
+    static std::optional<DirectPixels> of (const juce::Graphics& g);
 };

@@ -1,5 +1,6 @@
 #include "editor/Drawing.h"
 
+#include "editor/DirectPixels.h"
 #include "editor/Palette.h"
 #include "editor/SoftwareDrawing.h"
 
@@ -10,6 +11,17 @@ namespace
 juce::uint8 alphaByte (float alpha)
 {
     return (juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, alpha) * 255.0f);
+}
+
+// Each of `count` pixels of `source` over the one at `dest`, as JUCE's renderer blends an image.
+void blendPixels (juce::PixelARGB* dest, const juce::PixelARGB* source, int count) noexcept
+{
+   #if JUCE_VEXOTUNE_SIMD_ROWS
+    juce::RenderingHelpers::EdgeTableFillers::blendRow (dest, source, count);
+   #else
+    for (int i = 0; i < count; ++i)
+        dest[i].blend (source[i]);
+   #endif
 }
 
 juce::uint64 fnv1a (juce::uint64 hash, double value)
@@ -132,7 +144,9 @@ void CachedLayer::refresh (const juce::Component& component, juce::Rectangle<int
     // The image covers whole screen pixels, so that drawn at the same scale it lands on them
     // exactly: a plain copy instead of resampling, and text as sharp as if drawn directly.
     offset = newOffset;
-    pixels = (newArea.toFloat() * s + offset).getSmallestIntegerContainer();
+    const auto onScreen = newArea.toFloat() * s + offset;
+    pixels = onScreen.getSmallestIntegerContainer();
+    wholePixels = onScreen.getLargestIntegerWithin() - pixels.getPosition();
     const int width = juce::jmax (1, pixels.getWidth()), height = juce::jmax (1, pixels.getHeight());
     image = opaque ? makeOpaqueEditorImage (width, height) : makeEditorImage (width, height);
     key = newKey;
@@ -164,11 +178,62 @@ juce::AffineTransform CachedLayer::placement() const
 
 void CachedLayer::draw (juce::Graphics& g) const
 {
+    if (blitOnto (g))
+        return;
+
     // An image takes the opacity of the colour set last; a kept picture is drawn as it was
     // rendered, whatever was filled before it.
     const juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
     g.drawImageTransformed (image, placement());
+}
+
+// What JUCE does with an image placed on whole pixels, without an edge table for the clip and
+// the image's area: each row blended. An opaque picture's pixels blend to themselves, so all but
+// the partly covered ones at its area's edges are copied.
+bool CachedLayer::blitOnto (juce::Graphics& g) const
+{
+    const auto target = DirectPixels::of (g);
+    if (! target || image.getFormat() != juce::Image::ARGB)
+        return false;
+
+    // JUCE's own test for a blit: a translation, within 1/500 in scale, less than 1/8 of a pixel
+    // past a whole one.
+    const auto t = placement().followedBy (target->toImage);
+    const auto nearOne = [] (float v) { return std::abs (v - 1.0f) < 0.002f; };
+    if (! nearOne (t.mat00) || ! nearOne (t.mat11) || std::abs (t.mat01) >= 0.002f || std::abs (t.mat10) >= 0.002f)
+        return false;
+    const int x256 = (int) (t.getTranslationX() * 256.0f), y256 = (int) (t.getTranslationY() * 256.0f);
+    if (((x256 | y256) & 224) != 0)
+        return false;
+    const juce::Point<int> at ((x256 + 128) >> 8, (y256 + 128) >> 8);
+
+    const juce::Image::BitmapData to (target->image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    if (to.pixelStride != (int) sizeof (juce::PixelARGB) || from.pixelStride != (int) sizeof (juce::PixelARGB))
+        return false;
+
+    const auto whole = opaque ? wholePixels + at : juce::Rectangle<int>();
+    for (const auto& clip : target->area)
+    {
+        const auto span = clip.getIntersection (image.getBounds() + at);
+        for (int y = span.getY(); y < span.getBottom(); ++y)
+        {
+            auto* d = reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (span.getX(), y));
+            const auto* s = reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (span.getX() - at.x, y - at.y));
+            if (y < whole.getY() || y >= whole.getBottom())
+            {
+                blendPixels (d, s, span.getWidth());
+                continue;
+            }
+            const int copyFrom = juce::jlimit (span.getX(), span.getRight(), whole.getX()) - span.getX();
+            const int copyTo = juce::jlimit (span.getX() + copyFrom, span.getRight(), whole.getRight()) - span.getX();
+            blendPixels (d, s, copyFrom);
+            std::memcpy (d + copyFrom, s + copyFrom, (size_t) (copyTo - copyFrom) * sizeof (juce::PixelARGB));
+            blendPixels (d + copyTo, s + copyTo, span.getWidth() - copyTo);
+        }
+    }
+    return true;
 }
 
 void CachedLayer::drawWithin (juce::Graphics& g, const juce::Path& shape) const

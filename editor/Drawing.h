@@ -51,7 +51,8 @@ public:
     // Every layer renders again at its next use, whatever its key: a frame drawn from nothing.
     static void invalidateAll() noexcept;
 
-    // For a renderer that paints every pixel of the area: the image has no alpha to blend.
+    // For a renderer that paints every pixel of the area: the image has no alpha to blend, and
+    // where it lands on whole pixels it is copied.
     void setOpaque (bool shouldBeOpaque) noexcept { opaque = shouldBeOpaque; }
 
     // Changes with every theme change and invalidateAll: pictures kept elsewhere follow it too.
@@ -76,9 +77,11 @@ public:
 
 private:
     juce::AffineTransform placement() const; // from the image's pixels to component units
+    bool blitOnto (juce::Graphics& g) const; // false where JUCE must draw it
 
     juce::Image image;
     juce::Rectangle<int> area, pixels; // in component units and in the image's screen pixels
+    juce::Rectangle<int> wholePixels;  // the image's pixels the area covers whole (from its origin)
     juce::Point<float> offset;         // the component origin's place within a screen pixel
     float scale = 0.0f;
     bool opaque = false;

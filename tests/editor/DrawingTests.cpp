@@ -1,4 +1,5 @@
 #include "displays/DisplayHelpers.h"
+#include "editor/DirectPixels.h"
 #include "editor/Drawing.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
@@ -37,6 +38,102 @@ TEST (CachedLayer, RendersOnlyWhenSomethingChanged)
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
         EXPECT_EQ (renders, 5);
         EXPECT_EQ (layer.getImage().getWidth(), 120);
+    });
+}
+
+// A panel with a kept picture: a gradient, translucent where the layer is not opaque, over the
+// layer's area only (its edge pixels stay partly clear where the area falls between pixels), with
+// a hole in it where `holed`. It notes the pixels its paint may touch and where its picture lands.
+struct KeptPanel : juce::Component
+{
+    KeptPanel (bool opaque, bool holed) : hole (holed), alpha (opaque ? 1.0f : 0.7f) { layer.setOpaque (opaque); }
+
+    void paint (juce::Graphics& g) override
+    {
+        const auto area = getLocalBounds().reduced (3, 2);
+        layer.refresh (*this, area, 1, [this, area] (juce::Graphics& picture)
+        {
+            picture.setGradientFill (juce::ColourGradient (juce::Colours::darkslateblue.withAlpha (alpha), area.getTopLeft().toFloat(),
+                                                           juce::Colours::orange, area.getBottomRight().toFloat(), false));
+            picture.fillRect (area);
+            if (hole)
+            {
+                picture.setColour (juce::Colours::transparentBlack);
+                picture.getInternalContext().fillRect ({ 8, 6, 6, 6 }, true); // replaces what is there
+            }
+        });
+        g.excludeClipRegion ({ 20, 12, 9, 5 }); // a clip of several rectangles
+        const auto pixels = DirectPixels::of (g);
+        clip = pixels->area;
+        landsAt = (area.getTopLeft().toFloat().transformedBy (pixels->toImage) - layer.getOrigin()).roundToInt();
+        layer.draw (g);
+    }
+
+    CachedLayer layer;
+    bool hole;
+    float alpha; // of the gradient's start: a picture not opaque blends
+    juce::RectangleList<int> clip;
+    juce::Point<int> landsAt;
+};
+
+TEST (CachedLayer, KeptPictureIsBlittedExactlyAsJuceDrawsIt)
+{
+    test::onMessageThread ([]
+    {
+        const auto ground = []
+        {
+            // A checked ground, so that whatever blends shows it.
+            juce::Image image (juce::Image::ARGB, 190, 130, true, juce::SoftwareImageType());
+            juce::Graphics (image).fillCheckerBoard ({ 0.0f, 0.0f, 190.0f, 130.0f }, 3.0f, 3.0f, juce::Colours::white, juce::Colours::teal);
+            return image;
+        };
+
+        struct Case { float scale; juce::Point<int> at; };
+        for (const auto& c : { Case { 1.0f, { 10, 7 } }, Case { 1.43f, { 10, 7 } }, Case { 1.43f, { 3, 11 } },
+                               Case { 2.0f, { 5, 4 } }, Case { 1.0f, { 150, 100 } } }) // the last reaches past the window
+        {
+            for (const bool opaque : { true, false })
+            {
+                const auto paintWith = [&c, &ground, opaque] (bool holed)
+                {
+                    juce::Component window, scaler;
+                    KeptPanel panel (opaque, holed);
+                    window.setSize (190, 130);
+                    window.addAndMakeVisible (scaler);
+                    scaler.setBounds (0, 0, 190, 130);
+                    scaler.setTransform (juce::AffineTransform::scale (c.scale));
+                    scaler.addAndMakeVisible (panel);
+                    panel.setBounds (juce::Rectangle<int> (60, 40).withPosition (c.at));
+
+                    auto drawn = ground();
+                    juce::Graphics g (drawn);
+                    window.paintEntireComponent (g, true);
+
+                    // What JUCE draws of the same picture in the same pixels.
+                    auto expected = ground();
+                    juce::Graphics reference (expected);
+                    reference.reduceClipRegion (panel.clip);
+                    reference.drawImageAt (panel.layer.getImage(), panel.landsAt.x, panel.landsAt.y);
+                    return std::pair { drawn, expected };
+                };
+
+                const auto [drawn, expected] = paintWith (false);
+                int differing = 0;
+                for (int y = 0; y < 130; ++y)
+                    for (int x = 0; x < 190; ++x)
+                        differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+                EXPECT_EQ (differing, 0) << "scale " << c.scale << " at " << c.at.toString() << (opaque ? ", opaque" : "");
+
+                // A hole left in an opaque picture, against its promise, lands as it is: the
+                // ground does not show through, so the picture was copied, not blended.
+                if (opaque && c.at.x < 100)
+                {
+                    const auto inHole = ((c.at.toFloat() + juce::Point<float> (10.0f, 8.0f)) * c.scale).toInt();
+                    EXPECT_EQ (paintWith (true).first.getPixelAt (inHole.x, inHole.y).getAlpha(), 0) << "scale " << c.scale;
+                    EXPECT_NE (expected.getPixelAt (inHole.x, inHole.y).getAlpha(), 0);
+                }
+            }
+        }
     });
 }
 
