@@ -199,9 +199,9 @@ bool CachedLayer::blitOnto (juce::Graphics& g) const
 
     // JUCE's own test for a blit: a translation, within 1/500 in scale, less than 1/8 of a pixel
     // past a whole one.
+    using SoftwareState = juce::RenderingHelpers::SavedStateBase<juce::RenderingHelpers::SoftwareRendererSavedState>;
     const auto t = placement().followedBy (target->toImage);
-    const auto nearOne = [] (float v) { return std::abs (v - 1.0f) < 0.002f; };
-    if (! nearOne (t.mat00) || ! nearOne (t.mat11) || std::abs (t.mat01) >= 0.002f || std::abs (t.mat10) >= 0.002f)
+    if (! SoftwareState::isOnlyTranslationAllowingError (t, 0.002f))
         return false;
     const int x256 = (int) (t.getTranslationX() * 256.0f), y256 = (int) (t.getTranslationY() * 256.0f);
     if (((x256 | y256) & 224) != 0)
